@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+
+// Names and numbers shared by the processor and the editor.
+
+// Band suffixes of the per-band parameter identifiers, in band order.
+inline constexpr std::array<const char*, 4> bandSuffixes { "Low", "LoMid", "HiMid", "High" };
+
+// The same bands as the editor shows them.
+inline constexpr std::array<const char*, 4> bandNames { "LOW", "LO-MID", "HI-MID", "HIGH" };
+
+// Split points of the band split, in hertz; also drawn by the spectrum display.
+inline constexpr std::array<float, 3> crossoverFrequencies { 250.0f, 1500.0f, 6000.0f };
+
+// Number of magnitudes in the published spectrum: half of a 1024-point FFT plus one.
+inline constexpr int spectrumBinCount = 513;
+
+// The six saturation curves, numbered as the satMode parameter selects them.
+enum class SaturationMode : int
+{
+    Tube       = 0,
+    Tape       = 1,
+    Transistor = 2,
+    Germanium  = 3,
+    Diode      = 4,
+    Wavefold   = 5
+};
+
+inline constexpr int numSaturationModes = 6;

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "BandProcessor.h"
+#include "FactoryPreset.h"
+#include "ParameterIds.h"
+#include "SharedTypes.h"
+#include "SpectrumAnalyser.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// Tolvane's audio processor: a multiband harmonic saturator.
+//
+// Threads: the host's message thread constructs and destroys it, creates editors and makes the
+// program and state calls; prepareToPlay and releaseResources never overlap processBlock;
+// processBlock runs on the audio thread, takes no lock and never waits. The values the editor
+// displays are published as relaxed atomics written by the audio thread; `bypassed` is written
+// by the editor and read once per block.
+class TolvaneAudioProcessor final : public juce::AudioProcessor
+{
+public:
+    TolvaneAudioProcessor();
+    ~TolvaneAudioProcessor() override;
+
+    //==============================================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock; // no double-precision processing of its own
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================================
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    //==============================================================================================
+    // Members, in declaration order. They are public so that the editor can read the published
+    // values and tests can observe the chain; only the processor itself writes the chain state.
+
+    // Live atomic plain values of the 39 parameters, in the positions of ParamPos.
+    std::array<std::atomic<float>*, numParameters> parameterValues {};
+
+    std::atomic<float> harmonicActivity { 0.0f }; // published: lift x analysis level
+    std::atomic<bool> bypassed { false };         // runtime bypass, written by the editor
+    std::atomic<float> inputLevel { 0.0f };       // published: input block level, 0..1
+    std::atomic<float> outputLevel { 0.0f };      // published: output block level, 0..1
+    std::atomic<float> cpuLoadPercent { 0.0f };   // published: smoothed block processing load
+
+    std::unique_ptr<juce::UndoManager> undoManager;
+    juce::AudioProcessorValueTreeState valueTreeState;
+
+    std::atomic<double> sampleRate { 44100.0 };
+
+    SpectrumAnalyser analyser;
+
+    std::atomic<int> bandCountIndex { 0 }; // active bands minus one, 0..3
+
+    std::array<BandProcessor, 4> bands;
+
+    juce::AudioBuffer<float> dryBuffer;
+    std::array<juce::AudioBuffer<float>, 4> bandBuffers;
+
+    std::int64_t analysisHopCounter = 0;
+
+    using EqFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
+                                                    juce::dsp::IIR::Coefficients<float>>;
+    EqFilter preEqLowShelf;
+    EqFilter preEqBell;
+    EqFilter preEqHighShelf;
+    EqFilter postEqLowShelf;
+    EqFilter postEqBell;
+    EqFilter postEqHighShelf;
+
+    juce::Array<FactoryPreset> factoryPresets;
+
+    std::atomic<int> currentPresetIndex { -1 };
+
+    // Values the equaliser coefficients were last designed for: the seven equaliser values, then
+    // the sample rate. The -1 entries match no parameter, so the first update always designs.
+    std::array<float, 8> preEqCache { -1.0f, 0.0f, -1.0f, 0.0f, -1.0f, -1.0f, 0.0f, 0.0f };
+    std::array<float, 8> postEqCache { -1.0f, 0.0f, -1.0f, 0.0f, -1.0f, -1.0f, 0.0f, 0.0f };
+
+private:
+    static BusesProperties makeBusesProperties();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneAudioProcessor)
+};

@@ -1,0 +1,201 @@
+// Loads the built Tolvane.vst3 module as a DAW would: first through its raw VST3 factory, then
+// through JUCE's VST3 hosting, and checks what a host sees of it.
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <pluginterfaces/base/ipluginbase.h>
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+    juce::String bundlePath;
+
+    const char* const expectedParameterNames[] = {
+        "Lift", "Character", "Mix",
+        "Sat Drive Low", "Sat Mode Low", "Sat Harm Reduction Low",
+        "Sat Drive LoMid", "Sat Mode LoMid", "Sat Harm Reduction LoMid",
+        "Sat Drive HiMid", "Sat Mode HiMid", "Sat Harm Reduction HiMid",
+        "Sat Drive High", "Sat Mode High", "Sat Harm Reduction High",
+        "Tilt Amount", "Exciter Amount", "Exciter Enabled", "Bands",
+        "Band Gain Low", "Band Gain Lo-Mid", "Band Gain Hi-Mid", "Band Gain High",
+        "PreEQ Low Shelf Freq", "PreEQ Low Shelf Gain", "PreEQ Bell Freq", "PreEQ Bell Gain",
+        "PreEQ Bell Q", "PreEQ High Shelf Freq", "PreEQ High Shelf Gain",
+        "PostEQ Low Shelf Freq", "PostEQ Low Shelf Gain", "PostEQ Bell Freq", "PostEQ Bell Gain",
+        "PostEQ Bell Q", "PostEQ High Shelf Freq", "PostEQ High Shelf Gain",
+        "Output Ceiling", "Oversample 4x",
+    };
+
+    juce::File moduleBinary()
+    {
+        const juce::File bundle (bundlePath);
+        auto binaries = bundle.getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so");
+        return binaries.isEmpty() ? juce::File() : binaries.getFirst();
+    }
+
+    class HostFixture : public ::testing::Test
+    {
+    protected:
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        juce::VST3PluginFormat format;
+    };
+}
+
+TEST (Vst3Module, FactoryDescribesOneComponentAndOneController)
+{
+    const auto binary = moduleBinary();
+    ASSERT_TRUE (binary.existsAsFile()) << "no module binary inside " << bundlePath;
+    EXPECT_EQ (binary.getFileName(), juce::String ("Tolvane.so"));
+
+    juce::DynamicLibrary library;
+    ASSERT_TRUE (library.open (binary.getFullPathName()));
+
+    using InitModuleFn = bool (*)();
+    using GetFactoryFn = Steinberg::IPluginFactory* (*)();
+
+    auto initModule = reinterpret_cast<InitModuleFn> (library.getFunction ("ModuleEntry"));
+    auto exitModule = reinterpret_cast<InitModuleFn> (library.getFunction ("ModuleExit"));
+    auto getFactory = reinterpret_cast<GetFactoryFn> (library.getFunction ("GetPluginFactory"));
+    ASSERT_NE (getFactory, nullptr);
+
+    if (initModule != nullptr)
+        ASSERT_TRUE (initModule());
+
+    {
+        Steinberg::IPluginFactory* factory = getFactory();
+        ASSERT_NE (factory, nullptr);
+
+        Steinberg::PFactoryInfo factoryInfo;
+        ASSERT_EQ (factory->getFactoryInfo (&factoryInfo), Steinberg::kResultOk);
+        EXPECT_STREQ (factoryInfo.vendor, "Halvorn Audio");
+        EXPECT_STREQ (factoryInfo.email, "");
+        EXPECT_GT (std::strlen (factoryInfo.url), 0u);
+        EXPECT_EQ (factoryInfo.flags, 16);
+
+        ASSERT_EQ (factory->countClasses(), 2);
+
+        Steinberg::IPluginFactory2* factory2 = nullptr;
+        ASSERT_EQ (factory->queryInterface (Steinberg::IPluginFactory2_iid, reinterpret_cast<void**> (&factory2)),
+                   Steinberg::kResultOk);
+        ASSERT_NE (factory2, nullptr);
+
+        const char* const categories[] = { "Audio Module Class", "Component Controller Class" };
+
+        for (Steinberg::int32 i = 0; i < 2; ++i)
+        {
+            Steinberg::PClassInfo2 info;
+            ASSERT_EQ (factory2->getClassInfo2 (i, &info), Steinberg::kResultOk);
+            EXPECT_STREQ (info.category, categories[i]);
+            EXPECT_STREQ (info.name, "Tolvane");
+            EXPECT_STREQ (info.subCategories, "Fx");
+            EXPECT_STREQ (info.vendor, "Halvorn Audio");
+            EXPECT_STREQ (info.version, "1.0");
+            EXPECT_STREQ (info.sdkVersion, "VST 3.8.0");
+            EXPECT_EQ (info.classFlags, 0u);
+            EXPECT_EQ (info.cardinality, Steinberg::PClassInfo::kManyInstances);
+
+            // The class identifier ends with the manufacturer code and the plug-in code.
+            EXPECT_EQ (std::memcmp (info.cid + 8, "VwolTVN1", 8), 0);
+        }
+
+        factory2->release();
+        factory->release();
+    }
+
+    if (exitModule != nullptr)
+        exitModule();
+}
+
+TEST_F (HostFixture, HostFindsOneEffectNamedTolvane)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundlePath);
+
+    ASSERT_EQ (found.size(), 1);
+    const auto& description = *found.getFirst();
+
+    EXPECT_EQ (description.name, juce::String ("Tolvane"));
+    EXPECT_EQ (description.manufacturerName, juce::String ("Halvorn Audio"));
+    EXPECT_EQ (description.category, juce::String ("Fx"));
+    EXPECT_EQ (description.version, juce::String ("1.0"));
+    EXPECT_EQ (description.pluginFormatName, juce::String ("VST3"));
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+}
+
+TEST_F (HostFixture, HostInstantiatesThePlugInAndSeesItsParameters)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundlePath);
+    ASSERT_EQ (found.size(), 1);
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found.getFirst(), 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    EXPECT_EQ (instance->getName(), juce::String ("Tolvane"));
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_TRUE (instance->hasEditor());
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (instance->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
+
+    // The host may only offer stereo in and out.
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (mono));
+
+    // The plug-in's 39 parameters in host order, then the parameters the VST3 client adds.
+    const auto& parameters = instance->getParameters();
+    const int numOwn = (int) std::size (expectedParameterNames);
+    ASSERT_GE (parameters.size(), numOwn + 1);
+
+    for (int i = 0; i < numOwn; ++i)
+        EXPECT_EQ (parameters[i]->getName (100), juce::String (expectedParameterNames[i])) << "parameter " << i;
+
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (100), juce::String ("Bypass"));
+
+    juce::StringArray extraNames;
+    for (int i = numOwn; i < parameters.size(); ++i)
+        extraNames.add (parameters[i]->getName (100));
+
+    EXPECT_TRUE (extraNames.contains ("Bypass")) << extraNames.joinIntoString (", ");
+
+    // A block of audio runs through the module without trouble.
+    instance->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+    instance->releaseResources();
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String argument (argv[i]);
+
+        if (argument.startsWith ("--bundle="))
+            bundlePath = juce::File (argument.fromFirstOccurrenceOf ("=", false, false)).getFullPathName();
+    }
+
+    if (bundlePath.isEmpty())
+    {
+        std::fprintf (stderr, "usage: %s --bundle=/path/to/Tolvane.vst3\n", argv[0]);
+        return 2;
+    }
+
+    return RUN_ALL_TESTS();
+}
