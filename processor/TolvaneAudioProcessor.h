@@ -106,5 +106,25 @@ public:
 private:
     static BusesProperties makeBusesProperties();
 
+    // processBlock's chain over a buffer whose channels were all prepared.
+    void processChain (juce::AudioBuffer<float>& buffer);
+
+    // Bring the emphasis equalisers' coefficients up to date: a design runs only when one of the
+    // seven values or the sample rate differs from the cache.
+    void updatePreEq (double rate);
+    void updatePostEq (double rate);
+    void updateEqualiser (int firstPosition, std::array<float, 8>& cache,
+                          EqFilter& lowShelf, EqFilter& bell, EqFilter& highShelf, double rate);
+
+    // Lays the crossover sections of the active bands out for bandCountIndex + 1 bands.
+    void updateCrossover (double rate);
+
+    void updateLevelMeters (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
+                            int numChannels, int numSamples);
+    void measureCpuLoad (std::int64_t startTicks, int numSamples);
+
+    // Channel count the chain was prepared for (0 before the first prepareToPlay).
+    int numPreparedChannels = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneAudioProcessor)
 };
