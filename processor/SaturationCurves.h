@@ -18,7 +18,6 @@ float wavefoldCurve (float x);   // triangle of period 1: +1 at 0.25, -1 at 0.75
 // The curve of a saturation mode index 0..5; an index outside that range is clamped into it.
 SaturationCurve getSaturationCurve (int modeIndex);
 
-// Replaces every sample x of every channel of the block by curve (preGain * x), with the curve of
-// modeIndex. The curve is chosen once and the loop is compiled for each curve separately; the
-// result is bit-identical to calling getSaturationCurve (modeIndex) sample by sample.
+// Replaces every sample x of every channel of the block by curve (preGain * x), computed as
+// preGain times x, then the curve, with the curve of modeIndex chosen once for the block.
 void applySaturationCurve (const juce::dsp::AudioBlock<float>& block, float preGain, int modeIndex) noexcept;

@@ -191,46 +191,6 @@ TEST (SaturationCurves, IndexSelectsTheCurveInModeOrder)
     EXPECT_EQ (getSaturationCurve (9), wavefoldCurve);
 }
 
-TEST (SaturationCurves, BlockLoopIsBitIdenticalToThePerSampleFunctionPointer)
-{
-    // Real oversampled blocks: noise up-sampled 16x, with the special values written in.
-    juce::dsp::Oversampling<float> oversampler (2, 4, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-    oversampler.initProcessing (blockSize);
-    auto noise = makeNoise (2, blockSize, 1.2f, 17);
-    auto up = oversampler.processSamplesUp (juce::dsp::AudioBlock<float> (noise));
-
-    const float specials[] { 0.0f, -0.0f, 0.01f, -0.01f, 0.03f, -0.03f, 1.0e-30f, 0.25f, 0.75f, 40.0f, -40.0f,
-                             std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() };
-
-    for (size_t i = 0; i < std::size (specials); ++i)
-        up.setSample (0, (int) (i * 7), specials[i]);
-
-    juce::AudioBuffer<float> source ((int) up.getNumChannels(), (int) up.getNumSamples());
-    juce::dsp::AudioBlock<float> (source).copyFrom (up);
-
-    for (int mode = 0; mode < 6; ++mode)
-    {
-        for (auto preGain : { 1.0f, 3.0f, 5.0f })
-        {
-            SCOPED_TRACE (juce::String (mode) + " gain " + juce::String (preGain));
-
-            juce::AudioBuffer<float> viaLoop, viaPointer;
-            viaLoop.makeCopyOf (source);
-            viaPointer.makeCopyOf (source);
-
-            applySaturationCurve (juce::dsp::AudioBlock<float> (viaLoop), preGain, mode);
-
-            const auto curve = getSaturationCurve (mode);
-
-            for (int channel = 0; channel < viaPointer.getNumChannels(); ++channel)
-                for (int i = 0; i < viaPointer.getNumSamples(); ++i)
-                    viaPointer.setSample (channel, i, curve (preGain * viaPointer.getSample (channel, i)));
-
-            EXPECT_TRUE (bitIdentical (viaLoop, viaPointer));
-        }
-    }
-}
-
 //==============================================================================
 TEST (SaturationStage, PathAndShelfMultiplierFollowTheSwitchAndTheCurve)
 {
