@@ -55,11 +55,9 @@ TEST (ExciterStage, InactiveCasesLeaveTheBandAndTheCopyUntouched)
             stage.bandCopy.addFrom (0, 0, input, 1, 0, blockSize, 0.25f); // a recognisable copy buffer
         }
 
-        juce::AudioBuffer<float> copyBefore;
-        copyBefore.makeCopyOf (stage.bandCopy);
+        auto copyBefore = copyOf (stage.bandCopy);
 
-        juce::AudioBuffer<float> buffer;
-        buffer.makeCopyOf (input);
+        auto buffer = copyOf (input);
         stage.process (buffer, row.amount, row.on);
 
         EXPECT_TRUE (bitIdentical (buffer, input));
@@ -69,8 +67,7 @@ TEST (ExciterStage, InactiveCasesLeaveTheBandAndTheCopyUntouched)
     // Just above the threshold the exciter acts.
     ExciterStage stage;
     stage.prepare (sampleRate, blockSize, 2);
-    juce::AudioBuffer<float> buffer;
-    buffer.makeCopyOf (input);
+    auto buffer = copyOf (input);
     stage.process (buffer, 0.0011f, 1.0f);
     EXPECT_FALSE (bitIdentical (buffer, input));
     EXPECT_TRUE (bitIdentical (stage.bandCopy, input));
@@ -100,12 +97,10 @@ TEST (ExciterStage, AddsTheHighPassedBandWithItsCubicTermScaledByTheAmount)
         stage.prepare (sampleRate, blockSize, 2);
 
         const auto input = makeSine (2, length, row.frequency, amplitude, sampleRate);
-        juce::AudioBuffer<float> output;
-        output.makeCopyOf (input);
+        auto output = copyOf (input);
         processInBlocks (output, blockSize, [&] (auto& block) { stage.process (block, row.amount, 1.0f); });
 
-        juce::AudioBuffer<float> added;
-        added.makeCopyOf (output);
+        auto added = copyOf (output);
         for (int channel = 0; channel < 2; ++channel)
             added.addFrom (channel, 0, input, channel, 0, length, -1.0f);
 
@@ -136,8 +131,7 @@ TEST (ExciterStage, ResetClearsTheCopyAndTheFilterStates)
 
     ExciterStage fresh;
     fresh.prepare (sampleRate, blockSize, 2);
-    juce::AudioBuffer<float> expected;
-    expected.makeCopyOf (input);
+    auto expected = copyOf (input);
     fresh.process (expected, 0.7f, 1.0f);
 
     ExciterStage used;
@@ -150,8 +144,7 @@ TEST (ExciterStage, ResetClearsTheCopyAndTheFilterStates)
         for (int i = 0; i < used.bandCopy.getNumSamples(); ++i)
             ASSERT_EQ (used.bandCopy.getSample (channel, i), 0.0f);
 
-    juce::AudioBuffer<float> actual;
-    actual.makeCopyOf (input);
+    auto actual = copyOf (input);
     used.process (actual, 0.7f, 1.0f);
     EXPECT_TRUE (bitIdentical (actual, expected));
 }
@@ -174,9 +167,8 @@ TEST (ExciterStage, OversizedBlocksAreProcessedSafelyAndGrowTheCopy)
     small.prepare (sampleRate, 64, 2);
     large.prepare (sampleRate, 256, 2);
 
-    juce::AudioBuffer<float> viaSmall, viaLarge;
-    viaSmall.makeCopyOf (input);
-    viaLarge.makeCopyOf (input);
+    auto viaSmall = copyOf (input);
+    auto viaLarge = copyOf (input);
     small.process (viaSmall, 0.9f, 1.0f);
     large.process (viaLarge, 0.9f, 1.0f);
 

@@ -23,6 +23,20 @@ namespace
                          s.exciterAmount, s.exciterSwitch);
     }
 
+    // Every slot at rest at 0 with the given rate, and the Tube curve.
+    void expectAtRest (const RampBank& bank, float rate)
+    {
+        for (const auto& ramp : bank.ramps)
+        {
+            EXPECT_EQ (ramp.ratePerSample, rate);
+            EXPECT_EQ (ramp.current, 0.0f);
+            EXPECT_EQ (ramp.target, 0.0f);
+            EXPECT_TRUE (ramp.reached);
+        }
+
+        EXPECT_EQ (bank.modeIndex, 0);
+    }
+
     void scramble (RampBank& bank)
     {
         for (auto& ramp : bank.ramps)
@@ -35,16 +49,7 @@ namespace
 TEST (RampBank, StartsAtRest)
 {
     RampBank bank;
-
-    for (const auto& ramp : bank.ramps)
-    {
-        EXPECT_EQ (ramp.current, 0.0f);
-        EXPECT_EQ (ramp.target, 0.0f);
-        EXPECT_EQ (ramp.ratePerSample, 0.0f);
-        EXPECT_TRUE (ramp.reached);
-    }
-
-    EXPECT_EQ (bank.modeIndex, 0);
+    expectAtRest (bank, 0.0f);
     EXPECT_EQ (&bank[RampSlot::Tilt], &bank.ramps[2]);
     EXPECT_EQ (&bank[RampSlot::ExciterOn], &bank.ramps[4]);
 }
@@ -67,15 +72,7 @@ TEST (RampBank, ResetSetsOneUnitPerFiftyMillisecondsAndRests)
         scramble (bank);
         bank.reset (row.sampleRate);
 
-        for (const auto& ramp : bank.ramps)
-        {
-            EXPECT_EQ (ramp.ratePerSample, row.rate);
-            EXPECT_EQ (ramp.current, 0.0f);
-            EXPECT_EQ (ramp.target, 0.0f);
-            EXPECT_TRUE (ramp.reached);
-        }
-
-        EXPECT_EQ (bank.modeIndex, 0);
+        expectAtRest (bank, row.rate);
     }
 }
 
@@ -86,15 +83,7 @@ TEST (RampBank, RestKeepsTheRate)
     scramble (bank);
     bank.rest();
 
-    for (const auto& ramp : bank.ramps)
-    {
-        EXPECT_EQ (ramp.ratePerSample, 0.125f);
-        EXPECT_EQ (ramp.current, 0.0f);
-        EXPECT_EQ (ramp.target, 0.0f);
-        EXPECT_TRUE (ramp.reached);
-    }
-
-    EXPECT_EQ (bank.modeIndex, 0);
+    expectAtRest (bank, 0.125f);
 }
 
 TEST (RampBank, DriveReachesOneExactlyInTheFifthBlockOf512At44100)

@@ -216,9 +216,8 @@ TEST (SaturationStage, PathAndShelfMultiplierFollowTheSwitchAndTheCurve)
         ReferenceSaturation reference (row.factorExponent, row.multiplier, harmonicReduction);
 
         auto input = makeNoise (2, 3 * blockSize, 0.8f, 3);
-        juce::AudioBuffer<float> viaStage, viaReference;
-        viaStage.makeCopyOf (input);
-        viaReference.makeCopyOf (input);
+        auto viaStage = copyOf (input);
+        auto viaReference = copyOf (input);
 
         processInBlocks (viaStage, blockSize, [&] (auto& block) { stage.process (block, drive, harmonicReduction, row.mode); });
         processInBlocks (viaReference, blockSize, [&] (auto& block) { reference.process (block, drive * 2.0f + 1.0f, row.mode); });
@@ -325,8 +324,7 @@ TEST (SaturationStage, ResetRestartsFromTheFreshlyPreparedState)
 
     SaturationStage fresh;
     prepareStereo (fresh);
-    juce::AudioBuffer<float> expected;
-    expected.makeCopyOf (input);
+    auto expected = copyOf (input);
     fresh.process (expected, 0.8f, 0.4f, 3);
 
     SaturationStage used;
@@ -335,8 +333,7 @@ TEST (SaturationStage, ResetRestartsFromTheFreshlyPreparedState)
     used.process (other, 0.2f, 0.9f, 3);
     used.reset();
 
-    juce::AudioBuffer<float> actual;
-    actual.makeCopyOf (input);
+    auto actual = copyOf (input);
     used.process (actual, 0.8f, 0.4f, 3);
 
     EXPECT_TRUE (bitIdentical (actual, expected));
@@ -349,8 +346,7 @@ TEST (SaturationStage, WithoutItsOversamplerTheBandIsLeftUntouched)
     // Never prepared: no oversampler on either path.
     {
         SaturationStage stage;
-        juce::AudioBuffer<float> buffer;
-        buffer.makeCopyOf (input);
+        auto buffer = copyOf (input);
 
         for (int mode = 0; mode < 6; ++mode)
             stage.process (buffer, 1.0f, 0.7f, mode);
@@ -366,8 +362,7 @@ TEST (SaturationStage, WithoutItsOversamplerTheBandIsLeftUntouched)
         prepareStereo (stage);
         stage.oversampler16x.reset();
 
-        juce::AudioBuffer<float> buffer;
-        buffer.makeCopyOf (input);
+        auto buffer = copyOf (input);
         stage.process (buffer, 1.0f, 0.7f, 5);
         EXPECT_TRUE (bitIdentical (buffer, input));
 
@@ -393,8 +388,7 @@ TEST (SaturationStage, LatencyIsThe16xOversamplersAndMatchesTheMeasuredDelay)
     const int length = 64 * blockSize, window = 9600, start = length - window;
 
     auto input = makeSine (2, length, frequency, amplitude, sampleRate);
-    juce::AudioBuffer<float> output;
-    output.makeCopyOf (input);
+    auto output = copyOf (input);
     processInBlocks (output, blockSize, [&] (auto& block) { stage.process (block, 0.0f, 0.7f, 4); });
 
     const auto phaseIn = std::arg (sineComponent (input, 0, start, window, frequency, sampleRate));
@@ -422,9 +416,8 @@ TEST (SaturationStage, OversizedBlocksAndExtraChannelsAreProcessedSafely)
     small.prepare (sampleRate, 64, 2);
     large.prepare (sampleRate, 256, 2);
 
-    juce::AudioBuffer<float> viaSmall, viaLarge;
-    viaSmall.makeCopyOf (input);
-    viaLarge.makeCopyOf (input);
+    auto viaSmall = copyOf (input);
+    auto viaLarge = copyOf (input);
 
     for (auto mode : { 1, 5 })
     {

@@ -37,8 +37,7 @@ namespace
         stage.prepare (sampleRate, blockSize, 2);
 
         const auto input = makeSine (2, length, frequency, 0.5, sampleRate);
-        juce::AudioBuffer<float> output;
-        output.makeCopyOf (input);
+        auto output = copyOf (input);
         processInBlocks (output, blockSize, [&] (auto& block) { stage.process (block, tiltDb); });
 
         return gainToDb (amplitudeOf (output, 1, start, window, frequency, sampleRate)
@@ -148,8 +147,7 @@ TEST (TiltStage, IsInertUntilPrepared)
 {
     TiltStage stage;
     const auto input = makeNoise (2, blockSize, 0.5f, 7);
-    juce::AudioBuffer<float> buffer;
-    buffer.makeCopyOf (input);
+    auto buffer = copyOf (input);
 
     stage.process (buffer, 6.0f);
 

@@ -26,6 +26,14 @@ namespace signal_measure
         return buffer;
     }
 
+    // An independent copy of a buffer.
+    inline juce::AudioBuffer<float> copyOf (const juce::AudioBuffer<float>& source)
+    {
+        juce::AudioBuffer<float> copy;
+        copy.makeCopyOf (source);
+        return copy;
+    }
+
     // Adds a sine to every channel.
     inline void addSine (juce::AudioBuffer<float>& buffer, double frequency, double amplitude, double sampleRate)
     {
