@@ -36,13 +36,14 @@ public:
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler4x;  // low path: 4x the host rate
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler16x; // high path: 16x the host rate
-    StageFilter harmonicShelf;                                            // all channels share one coefficient object
+    StageFilter harmonicShelf;              // all channels share one coefficient object
     int numChannels = 0;
     int maxBlockSize = 0;
     double sampleRate = 44100.0;
-    bool useHighOversampling = false;          // set from the oversampling switch by the block driver
-    float cachedHarmonicReduction = -1.0f;     // what the shelf was last designed for; -1 and 0 never
-    int cachedRateMultiplier = 0;              // match a real design
+    bool useHighOversampling = false;       // set from the oversampling switch by the block driver
+    float cachedHarmonicReduction = -1.0f;  // the clamped harmonic reduction of the last design
+    int cachedRateMultiplier = 0;           // the rate multiplier (2 or 4) of the last design;
+                                            // -1 and 0 never match, so the next block designs
 
     static constexpr float shelfCornerHz = 8000.0f;
     static constexpr float shelfQ = 0.707f;
