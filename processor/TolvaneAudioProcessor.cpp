@@ -215,6 +215,15 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     updatePreEq (newSampleRate);
     updatePostEq (newSampleRate);
 
+    const auto highOversampling = parameterValues[ParamPos::oversample4x]->load (std::memory_order_relaxed) > 0.5f;
+
+    for (auto& band : bands)
+        band.saturation.useHighOversampling = highOversampling;
+
+    // The 16x path's latency plus the exciter's, whichever path is in use; the framework tells
+    // the host only when the sum differs from the latency it already holds.
+    setLatencySamples (bands[0].saturation.getLatencyInSamples() + bands[0].exciter.getLatencyInSamples());
+
     numPreparedChannels = channels;
     analysisHopCounter = 0;
 }
@@ -269,14 +278,24 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
     const auto value = [this] (int position) { return parameterValues[(size_t) position]->load (std::memory_order_relaxed); };
 
     const auto lift = value (ParamPos::lift);
+    const auto character = value (ParamPos::character);
     const auto mix = value (ParamPos::mix);
+    const auto tiltAmount = value (ParamPos::tiltAmount);
+    const auto exciterAmount = value (ParamPos::exciterAmount);
+    const auto exciterEnabled = value (ParamPos::exciterEnabled);
     const auto bandCount = value (ParamPos::bandCount);
     const auto outputCeiling = value (ParamPos::outputCeiling);
+    const auto oversample4x = value (ParamPos::oversample4x);
 
-    std::array<float, 4> bandGains {};
+    std::array<float, 4> drives {}, modes {}, harmonicReductions {}, bandGains {};
 
-    for (size_t b = 0; b < bandGains.size(); ++b)
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        drives[b] = value (ParamPos::satDrive + (int) b);
+        modes[b] = value (ParamPos::satMode + (int) b);
+        harmonicReductions[b] = value (ParamPos::satHarmRed + (int) b);
         bandGains[b] = value (ParamPos::bandGain + (int) b);
+    }
 
     const auto bandIndex = bandIndexForParameter (bandCount);
 
@@ -288,6 +307,9 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
 
     const int numBands = bandIndex + 1;
     const auto rate = sampleRate.load (std::memory_order_relaxed);
+
+    for (auto& band : bands)
+        band.saturation.useHighOversampling = oversample4x > 0.5f;
 
     sanitise (buffer, numChannels, n);
     dryBuffer.makeCopyOf (buffer, true);
@@ -315,14 +337,21 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
     {
         analysisHopCounter -= SpectrumAnalyser::analysisHop;
         analyser.analyse (buffer, numChannels, n);
+
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+            bands[b].ramps.setTargets (analyser.snapshot, lift, character, drives[b], modes[b],
+                                       harmonicReductions[b], tiltAmount, exciterAmount, exciterEnabled);
+
         harmonicActivity.store (lift * analyser.snapshot.level, std::memory_order_relaxed);
     }
 
-    for (int b = 0; b < numBands; ++b)
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+        bands[b].ramps.advance (n);
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
     {
-        auto& bandBuffer = bandBuffers[(size_t) b];
-        bandBuffer.makeCopyOf (buffer, true);
-        bands[(size_t) b].process (bandBuffer, numChannels, n, bandGains[(size_t) b]);
+        bandBuffers[b].makeCopyOf (buffer, true);
+        bands[b].process (bandBuffers[b], numChannels, n, lift, exciterEnabled, bandGains[b]);
     }
 
     buffer.clear();

@@ -187,8 +187,18 @@ TEST (Allocations, ProcessBlockAllocatesNothingInSteadyState)
 
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.frees, 0);
-    EXPECT_GT (processor.outputLevel.load(), 0.0f);
+
+    // Every stage of every band was running: the 16x path, the exciter, a moving tilt.
     EXPECT_EQ (processor.bandCountIndex.load(), 3);
+
+    for (const auto& band : processor.bands)
+    {
+        EXPECT_EQ (band.saturation.cachedRateMultiplier, 4);
+        EXPECT_GT (band.ramps[RampSlot::Drive].current, 0.0f);
+        EXPECT_GT (band.ramps[RampSlot::ExciterAmount].current, 0.001f);
+        EXPECT_EQ (band.ramps[RampSlot::ExciterOn].current, 1.0f);
+        EXPECT_TRUE (std::isfinite (band.tilt.cachedTiltDb));
+    }
 }
 
 TEST (Allocations, SettingChangesRedesignWithoutAllocating)

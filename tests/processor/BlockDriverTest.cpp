@@ -398,6 +398,36 @@ TEST (BlockDriver, ProcessBlockBeforePrepareLeavesTheBufferAlone)
     EXPECT_EQ (processor.inputLevel.load(), 0.0f);
 }
 
+TEST (BlockDriver, LatencyIsTheSixteenTimesPathPlusTheExciterWhicheverPathRuns)
+{
+    for (const float oversample : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (oversample);
+
+        TolvaneAudioProcessor processor;
+        setParameter (processor, "oversample4x", oversample);
+        prepare (processor, 48000.0, 512);
+
+        const auto& band = processor.bands[0];
+        const auto expected = (int) band.saturation.oversampler16x->getLatencyInSamples()
+                            + (int) band.exciter.oversampler->getLatencyInSamples();
+
+        EXPECT_GT (expected, 0);
+        EXPECT_EQ (processor.getLatencySamples(), expected);
+        EXPECT_EQ (band.saturation.useHighOversampling, oversample > 0.5f);
+
+        // Switching the path during playback changes the path, not the reported latency.
+        setParameter (processor, "oversample4x", 1.0f - oversample);
+        auto block = noiseBlock (512, 0.3f, 12);
+        process (processor, block);
+
+        EXPECT_EQ (processor.getLatencySamples(), expected);
+
+        for (const auto& b : processor.bands)
+            EXPECT_EQ (b.saturation.useHighOversampling, oversample < 0.5f);
+    }
+}
+
 TEST (BlockDriver, SecondPrepareWithTheSameSettingsDoesNotNotifyTheHost)
 {
     TolvaneAudioProcessor processor;
@@ -405,14 +435,75 @@ TEST (BlockDriver, SecondPrepareWithTheSameSettingsDoesNotNotifyTheHost)
     processor.addListener (&listener);
 
     prepare (processor, 48000.0, 512);
-    const auto firstNotifications = listener.latencyNotifications;
     const auto latency = processor.getLatencySamples();
-    EXPECT_EQ (firstNotifications, latency != 0 ? 1 : 0);
+    ASSERT_GT (latency, 0);
+    EXPECT_EQ (listener.latencyNotifications, 1);
 
     processor.releaseResources();
     prepare (processor, 48000.0, 512);
-    EXPECT_EQ (listener.latencyNotifications, firstNotifications);
+    EXPECT_EQ (listener.latencyNotifications, 1);
     EXPECT_EQ (processor.getLatencySamples(), latency);
 
     processor.removeListener (&listener);
+}
+
+TEST (BlockDriver, LiftAtOrBelowOneThousandthSwitchesEveryStageOff)
+{
+    // With the exciter switched on and a strong drive, lift 0.001 must sound exactly like lift 0,
+    // while the next step up runs the stages.
+    const auto run = [] (float lift)
+    {
+        TolvaneAudioProcessor processor;
+        setParameter (processor, "lift", lift);
+        setParameter (processor, "character", 1.0f);
+        setParameter (processor, "exciterEnabled", 1.0f);
+        setParameter (processor, "exciterAmount", 1.0f);
+        setParameter (processor, "bandCount", 1.0f);
+        prepare (processor, 48000.0, 256);
+        const auto noise = noiseBlock (4096, 0.5f, 21);
+        return runSignal (processor, 2, 4096, 256, [&] (int c, int s) { return noise.getSample (c, s); });
+    };
+
+    const auto off = run (0.0f);
+    const auto atThreshold = run (0.001f);
+    const auto above = run (0.002f);
+
+    float differenceAtThreshold = 0.0f, differenceAbove = 0.0f;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int s = 0; s < 4096; ++s)
+        {
+            differenceAtThreshold = juce::jmax (differenceAtThreshold, std::abs (atThreshold.getSample (c, s) - off.getSample (c, s)));
+            differenceAbove = juce::jmax (differenceAbove, std::abs (above.getSample (c, s) - off.getSample (c, s)));
+        }
+    }
+
+    EXPECT_EQ (differenceAtThreshold, 0.0f);
+    EXPECT_GT (differenceAbove, 1.0e-3f);
+}
+
+TEST (BlockDriver, OnlyActiveBandsGetTargetsAndAdvance)
+{
+    TolvaneAudioProcessor processor;
+    setParameter (processor, "lift", 1.0f);
+    setParameter (processor, "character", 1.0f);
+    setParameter (processor, "bandCount", 1.0f);
+    prepare (processor, 48000.0, 512);
+
+    const auto noise = noiseBlock (8192, 0.5f, 22);
+    runSignal (processor, 2, 8192, 512, [&] (int c, int s) { return noise.getSample (c, s); });
+
+    for (size_t b = 0; b < 4; ++b)
+    {
+        SCOPED_TRACE (b);
+        const auto& ramps = processor.bands[b].ramps;
+        const bool active = b < 2;
+
+        // Active bands took the drive target and the band's reduction; inactive ones rest at 0.
+        EXPECT_EQ (ramps[RampSlot::Drive].target > 0.0f, active);
+        EXPECT_EQ (ramps[RampSlot::Drive].current > 0.0f, active);
+        EXPECT_EQ (ramps[RampSlot::HarmonicReduction].current,
+                   active ? plainValue (processor, juce::String ("satHarmRed") + bandSuffixes[b]) : 0.0f);
+    }
 }
