@@ -3,6 +3,7 @@
 //   realtime_factor  seconds of audio processed per second of CPU time
 //   core_percent     the share of one core that real-time playback takes (100 / factor)
 
+#include "ProcessorSettings.h"
 #include "TolvaneAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -23,12 +24,6 @@ namespace
         timespec t {};
         clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
         return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-    }
-
-    void setPlain (TolvaneAudioProcessor& processor, const char* id, float plainValue)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 
     void runProcessBlock (benchmark::State& state, const std::function<void (TolvaneAudioProcessor&)>& setUp)
@@ -90,15 +85,7 @@ namespace
     // the macros at their ends.
     void worstCase (benchmark::State& state)
     {
-        runProcessBlock (state, [] (TolvaneAudioProcessor& p)
-        {
-            setPlain (p, "bandCount", 3.0f);
-            setPlain (p, "oversample4x", 1.0f);
-            setPlain (p, "exciterEnabled", 1.0f);
-            setPlain (p, "exciterAmount", 1.0f);
-            setPlain (p, "lift", 1.0f);
-            setPlain (p, "character", 1.0f);
-        });
+        runProcessBlock (state, processor_settings::setWorstCase);
     }
 }
 

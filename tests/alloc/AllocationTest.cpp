@@ -120,16 +120,10 @@ namespace
     constexpr double fs = 48000.0;
     constexpr int blockSize = 512;
 
-    // Every stage running: four bands (the high one folding), the 16x path, the exciter, and the
-    // macros at their ends.
-    void setWorstCase (TolvaneAudioProcessor& processor)
+    // Every stage running: the worst case, with the high band folding and a pre-emphasis bell.
+    void setAllStagesRunning (TolvaneAudioProcessor& processor)
     {
-        setParameter (processor, "bandCount", 3.0f);
-        setParameter (processor, "oversample4x", 1.0f);
-        setParameter (processor, "exciterEnabled", 1.0f);
-        setParameter (processor, "exciterAmount", 1.0f);
-        setParameter (processor, "lift", 1.0f);
-        setParameter (processor, "character", 1.0f);
+        processor_settings::setWorstCase (processor);
         setParameter (processor, "satModeHigh", 1.0f);
         setParameter (processor, "preEqBellGain", 3.0f);
     }
@@ -147,6 +141,27 @@ namespace
 
             return block;
         }
+    };
+
+    // A prepared processor with every stage running after the given number of warm-up blocks.
+    struct RunningProcessor
+    {
+        explicit RunningProcessor (int warmUpBlocks)
+        {
+            setAllStagesRunning (processor);
+            prepare (processor, fs, blockSize);
+            process (warmUpBlocks);
+        }
+
+        void process (int numBlocks)
+        {
+            for (int k = 0; k < numBlocks; ++k)
+                processor.processBlock (noise.next(), midi);
+        }
+
+        TolvaneAudioProcessor processor;
+        Noise noise;
+        juce::MidiBuffer midi;
     };
 }
 
@@ -168,22 +183,11 @@ TEST (Allocations, CounterSeesAllocationsOnThisThread)
 
 TEST (Allocations, ProcessBlockAllocatesNothingInSteadyState)
 {
-    TolvaneAudioProcessor processor;
-    setWorstCase (processor);
-    prepare (processor, fs, blockSize);
-
-    Noise noise;
-    juce::MidiBuffer midi;
-
     // Warm-up: the ramps reach their first targets and every stage has run.
-    for (int k = 0; k < 200; ++k)
-        processor.processBlock (noise.next(), midi);
+    RunningProcessor running (200);
+    const auto& processor = running.processor;
 
-    const auto counts = countDuring ([&]
-    {
-        for (int k = 0; k < 400; ++k)
-            processor.processBlock (noise.next(), midi);
-    });
+    const auto counts = countDuring ([&] { running.process (400); });
 
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.frees, 0);
@@ -203,15 +207,7 @@ TEST (Allocations, ProcessBlockAllocatesNothingInSteadyState)
 
 TEST (Allocations, SettingChangesRedesignWithoutAllocating)
 {
-    TolvaneAudioProcessor processor;
-    setWorstCase (processor);
-    prepare (processor, fs, blockSize);
-
-    Noise noise;
-    juce::MidiBuffer midi;
-
-    for (int k = 0; k < 50; ++k)
-        processor.processBlock (noise.next(), midi);
+    RunningProcessor running (50);
 
     struct Change
     {
@@ -228,13 +224,9 @@ TEST (Allocations, SettingChangesRedesignWithoutAllocating)
 
     for (const auto& change : changes)
     {
-        setParameter (processor, change.id, change.value);
+        setParameter (running.processor, change.id, change.value);
 
-        const auto counts = countDuring ([&]
-        {
-            for (int k = 0; k < 10; ++k)
-                processor.processBlock (noise.next(), midi);
-        });
+        const auto counts = countDuring ([&] { running.process (10); });
 
         EXPECT_EQ (counts.allocations, 0) << change.id;
         EXPECT_EQ (counts.frees, 0) << change.id;

@@ -51,9 +51,9 @@ namespace
         double sum = 0.0;
 
         for (int channel = 0; channel < 2; ++channel)
-            sum += measureAmplitude (output, channel, total - window, window, frequency, fs);
+            sum += amplitudeOf (output, channel, total - window, window, frequency, fs);
 
-        return toDecibels (sum / 2.0 / amplitude);
+        return gainToDb (sum / 2.0 / amplitude);
     }
 }
 
@@ -84,14 +84,14 @@ TEST (BandSplit, ThreeAndFourBandSumsFollowTheCrossoverResponse)
     {
         SCOPED_TRACE (testing::Message() << c.bandCountValue + 1 << " bands at " << c.frequency << " Hz");
 
-        const auto expectedDb = toDecibels (std::abs (bandSumResponse (c.bandCountValue + 1, c.frequency)));
+        const auto expectedDb = gainToDb (std::abs (bandSumResponse (c.bandCountValue + 1, c.frequency)));
         EXPECT_NEAR (measureChainGainDb (c.bandCountValue, c.frequency), expectedDb, 0.01);
     }
 
     // Without all-pass compensation the sums are not flat: the closed form itself shows the dips.
-    EXPECT_NEAR (toDecibels (std::abs (bandSumResponse (3, 250.0))), -0.26, 0.05);
-    EXPECT_NEAR (toDecibels (std::abs (bandSumResponse (3, 1500.0))), -0.26, 0.05);
-    EXPECT_LT (toDecibels (std::abs (bandSumResponse (4, 1500.0))), -1.0);
+    EXPECT_NEAR (gainToDb (std::abs (bandSumResponse (3, 250.0))), -0.26, 0.05);
+    EXPECT_NEAR (gainToDb (std::abs (bandSumResponse (3, 1500.0))), -0.26, 0.05);
+    EXPECT_LT (gainToDb (std::abs (bandSumResponse (4, 1500.0))), -1.0);
 }
 
 TEST (BandSplit, SectionsFollowTheLayoutOfEachBandCount)

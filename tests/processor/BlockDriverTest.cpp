@@ -45,14 +45,7 @@ namespace
 
     juce::AudioBuffer<float> noiseBlock (int numSamples, float amplitude, int seed)
     {
-        juce::Random random (seed);
-        juce::AudioBuffer<float> block (2, numSamples);
-
-        for (int c = 0; c < 2; ++c)
-            for (int s = 0; s < numSamples; ++s)
-                block.setSample (c, s, amplitude * (2.0f * random.nextFloat() - 1.0f));
-
-        return block;
+        return signal_measure::makeNoise (2, numSamples, amplitude, seed);
     }
 
     void process (TolvaneAudioProcessor& processor, juce::AudioBuffer<float>& block)

@@ -211,8 +211,8 @@ TEST (EmphasisEqualiser, MeasuredResponseFollowsTheBiquadFormulas)
                           * highShelf (fs, v ("HighShelfFreq"), 0.707f, dbToGain (v ("HighShelfGain"))).response (frequency, fs);
             }
 
-            const auto measured = measureAmplitude (output, 0, total - window, window, frequency, fs) / amplitude;
-            EXPECT_NEAR (toDecibels (measured), toDecibels (std::abs (expected)), 0.01);
+            const auto measured = amplitudeOf (output, 0, total - window, window, frequency, fs) / amplitude;
+            EXPECT_NEAR (gainToDb (measured), gainToDb (std::abs (expected)), 0.01);
         }
     }
 }

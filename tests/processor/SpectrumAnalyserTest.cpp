@@ -63,16 +63,29 @@ TEST (SpectrumAnalyser, PublishedSpectrumIsEmptyBeforePrepareAndZeroAfter)
     EXPECT_EQ (processor.analyser.copySpectrum (copy.data(), 100), 100);
 }
 
-TEST (SpectrumAnalyser, FullScaleSineOnBinOneHundred)
+namespace
 {
-    constexpr double fs = 48000.0;
-    constexpr double frequency = 100.0 * fs / 1024.0;
+    // A processor at 48 kHz with 512-sample blocks and a full-scale sine centred on bin 100.
+    struct BinOneHundred : testing::Test
+    {
+        BinOneHundred() { prepare (processor, fs, 512); }
 
-    TolvaneAudioProcessor processor;
-    prepare (processor, fs, 512);
+        // Two 512-sample blocks fill the FIFO with one contiguous stretch of the signal.
+        void runOneTransform (const std::function<float (int, int)>& generator)
+        {
+            runSignal (processor, 2, 1024, 512, generator);
+        }
 
-    // Two 512-sample blocks fill the FIFO with one contiguous stretch of the sine.
-    runSignal (processor, 2, 1024, 512, sine (1.0, frequency, fs));
+        static constexpr double fs = 48000.0;
+        static constexpr double frequency = 100.0 * fs / 1024.0;
+        const std::function<float (int, int)> tone = sine (1.0, frequency, fs);
+        TolvaneAudioProcessor processor;
+    };
+}
+
+TEST_F (BinOneHundred, FullScaleSineShowsAsOne)
+{
+    runOneTransform (tone);
 
     std::vector<float> spectrum (spectrumBinCount);
     ASSERT_EQ (processor.analyser.copySpectrum (spectrum.data(), spectrumBinCount), spectrumBinCount);
@@ -91,20 +104,13 @@ TEST (SpectrumAnalyser, FullScaleSineOnBinOneHundred)
     EXPECT_FLOAT_EQ (processor.harmonicActivity.load(), plainValue (processor, "lift"));
 }
 
-TEST (SpectrumAnalyser, OppositePhaseChannelsGiveTheFallbackSnapshot)
+TEST_F (BinOneHundred, OppositePhaseChannelsGiveTheFallbackSnapshot)
 {
-    constexpr double fs = 48000.0;
-    constexpr double frequency = 100.0 * fs / 1024.0;
-
-    TolvaneAudioProcessor processor;
-    prepare (processor, fs, 512);
-
     // First a transform of real content, so that the fallback visibly replaces it.
-    runSignal (processor, 2, 1024, 512, sine (1.0, frequency, fs));
+    runOneTransform (tone);
     ASSERT_GT (processor.analyser.snapshot.level, 0.0f);
 
-    const auto tone = sine (1.0, frequency, fs);
-    runSignal (processor, 2, 1024, 512, [&] (int channel, int s) { return channel == 0 ? tone (0, s) : -tone (0, s); });
+    runOneTransform ([&] (int channel, int s) { return channel == 0 ? tone (0, s) : -tone (0, s); });
 
     const auto& snapshot = processor.analyser.snapshot;
     EXPECT_EQ (snapshot.midRatio, 0.0f);

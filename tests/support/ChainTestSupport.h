@@ -4,6 +4,8 @@
 // setting, signal generation, sine measurement and the closed-form biquad responses of the
 // framework's filter designs (evaluated in double precision, independently of the filters).
 
+#include "ProcessorSettings.h"
+#include "SignalMeasure.h"
 #include "TolvaneAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +16,16 @@
 
 namespace chaintest
 {
-    constexpr double pi = 3.141592653589793238462643383279502884;
+    using signal_measure::amplitudeOf;
+    using signal_measure::gainToDb;
 
-    // Moves a parameter to a plain value through the host-notifying path, as a host or the
-    // editor does; the parameter snaps it to its step.
+    constexpr double pi = juce::MathConstants<double>::pi;
+
+    // Moves a parameter to a plain value through the host-notifying path.
     inline void setParameter (TolvaneAudioProcessor& processor, const juce::String& id, float plainValue)
     {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        ASSERT_NE (processor.valueTreeState.getParameter (id), nullptr) << id;
+        processor_settings::setPlain (processor, id, plainValue);
     }
 
     inline float plainValue (TolvaneAudioProcessor& processor, const juce::String& id)
@@ -80,69 +83,48 @@ namespace chaintest
         return [=] (int, int index) { return (float) (amplitude * std::sin (2.0 * pi * frequency * index / sampleRate)); };
     }
 
-    // Amplitude of the component at the given frequency in samples [start, start + length) of a
-    // channel, by correlation; length should hold a whole number of periods.
-    inline double measureAmplitude (const juce::AudioBuffer<float>& signal, int channel, int start, int length,
-                                    double frequency, double sampleRate)
-    {
-        double sinSum = 0.0, cosSum = 0.0;
-
-        for (int s = start; s < start + length; ++s)
-        {
-            const auto phase = 2.0 * pi * frequency * s / sampleRate;
-            sinSum += signal.getSample (channel, s) * std::sin (phase);
-            cosSum += signal.getSample (channel, s) * std::cos (phase);
-        }
-
-        return 2.0 * std::sqrt (sinSum * sinSum + cosSum * cosSum) / length;
-    }
-
-    inline double toDecibels (double gain) { return 20.0 * std::log10 (gain); }
-
     //==============================================================================================
     // Biquads as b0, b1, b2, a0, a1, a2, with the framework's design formulas in double precision.
     struct Biquad
     {
-        double b0, b1, b2, a0, a1, a2;
+        double b[3], a[3];
 
         std::complex<double> response (double frequency, double sampleRate) const
         {
-            const auto z1 = std::polar (1.0, -2.0 * pi * frequency / sampleRate);
-            const auto z2 = z1 * z1;
-            return (b0 + b1 * z1 + b2 * z2) / (a0 + a1 * z1 + a2 * z2);
+            return signal_measure::biquadResponse (b, a, frequency, sampleRate);
         }
     };
 
     inline Biquad lowPass (double fs, double f, double q)
     {
         const auto n = 1.0 / std::tan (pi * f / fs), n2 = n * n, c1 = 1.0 / (1.0 + n / q + n2);
-        return { c1, 2.0 * c1, c1, 1.0, 2.0 * c1 * (1.0 - n2), c1 * (1.0 - n / q + n2) };
+        return { { c1, 2.0 * c1, c1 }, { 1.0, 2.0 * c1 * (1.0 - n2), c1 * (1.0 - n / q + n2) } };
     }
 
     inline Biquad highPass (double fs, double f, double q)
     {
         const auto n = std::tan (pi * f / fs), n2 = n * n, c1 = 1.0 / (1.0 + n / q + n2);
-        return { c1, -2.0 * c1, c1, 1.0, 2.0 * c1 * (n2 - 1.0), c1 * (1.0 - n / q + n2) };
+        return { { c1, -2.0 * c1, c1 }, { 1.0, 2.0 * c1 * (n2 - 1.0), c1 * (1.0 - n / q + n2) } };
     }
 
     inline Biquad lowShelf (double fs, double f, double q, double gain)
     {
         const auto A = std::sqrt (gain), w = 2.0 * pi * f / fs, cw = std::cos (w), beta = std::sin (w) * std::sqrt (A) / q;
-        return { A * ((A + 1) - (A - 1) * cw + beta), 2 * A * ((A - 1) - (A + 1) * cw), A * ((A + 1) - (A - 1) * cw - beta),
-                 (A + 1) + (A - 1) * cw + beta, -2 * ((A - 1) + (A + 1) * cw), (A + 1) + (A - 1) * cw - beta };
+        return { { A * ((A + 1) - (A - 1) * cw + beta), 2 * A * ((A - 1) - (A + 1) * cw), A * ((A + 1) - (A - 1) * cw - beta) },
+                 { (A + 1) + (A - 1) * cw + beta, -2 * ((A - 1) + (A + 1) * cw), (A + 1) + (A - 1) * cw - beta } };
     }
 
     inline Biquad highShelf (double fs, double f, double q, double gain)
     {
         const auto A = std::sqrt (gain), w = 2.0 * pi * f / fs, cw = std::cos (w), beta = std::sin (w) * std::sqrt (A) / q;
-        return { A * ((A + 1) + (A - 1) * cw + beta), -2 * A * ((A - 1) + (A + 1) * cw), A * ((A + 1) + (A - 1) * cw - beta),
-                 (A + 1) - (A - 1) * cw + beta, 2 * ((A - 1) - (A + 1) * cw), (A + 1) - (A - 1) * cw - beta };
+        return { { A * ((A + 1) + (A - 1) * cw + beta), -2 * A * ((A - 1) + (A + 1) * cw), A * ((A + 1) + (A - 1) * cw - beta) },
+                 { (A + 1) - (A - 1) * cw + beta, 2 * ((A - 1) - (A + 1) * cw), (A + 1) - (A - 1) * cw - beta } };
     }
 
     inline Biquad peak (double fs, double f, double q, double gain)
     {
         const auto A = std::sqrt (gain), w = 2.0 * pi * f / fs, alpha = std::sin (w) / (2.0 * q), c2 = -2.0 * std::cos (w);
-        return { 1 + alpha * A, c2, 1 - alpha * A, 1 + alpha / A, c2, 1 - alpha / A };
+        return { { 1 + alpha * A, c2, 1 - alpha * A }, { 1 + alpha / A, c2, 1 - alpha / A } };
     }
 
     inline double dbToGain (double db) { return std::pow (10.0, db / 20.0); }

@@ -4,6 +4,7 @@
 // host-notifying path. Built with ThreadSanitizer, it fails (non-zero exit) on any data race it
 // sees; TSAN_OPTIONS=halt_on_error=1 stops it at the first report.
 
+#include "ProcessorSettings.h"
 #include "TolvaneAudioProcessor.h"
 
 #include <atomic>
@@ -11,15 +12,6 @@
 #include <cstdio>
 #include <thread>
 #include <vector>
-
-namespace
-{
-    void setPlain (TolvaneAudioProcessor& processor, const char* id, float plainValue)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
-}
 
 int main (int argc, char** argv)
 {
@@ -30,12 +22,7 @@ int main (int argc, char** argv)
     auto processor = std::make_unique<TolvaneAudioProcessor>();
 
     // Start with every stage running.
-    setPlain (*processor, "bandCount", 3.0f);
-    setPlain (*processor, "oversample4x", 1.0f);
-    setPlain (*processor, "exciterEnabled", 1.0f);
-    setPlain (*processor, "exciterAmount", 1.0f);
-    setPlain (*processor, "lift", 1.0f);
-    setPlain (*processor, "character", 1.0f);
+    processor_settings::setWorstCase (*processor);
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
@@ -83,8 +70,13 @@ int main (int argc, char** argv)
                       + (double) processor->currentPresetIndex.load (std::memory_order_relaxed)
                       + (double) processor->getLatencySamples();
 
-            if (++reads % 50 == 0)
-                processor->bypassed = ! processor->bypassed.load();
+            // A short bypass now and then, as a user clicking BYPASS on and off.
+            const auto read = ++reads;
+
+            if (read % 50 == 0)
+                processor->bypassed = true;
+            else if (read % 50 == 1)
+                processor->bypassed = false;
 
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
