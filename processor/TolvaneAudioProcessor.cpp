@@ -135,6 +135,16 @@ namespace
     // Q of every shelf and crossover section: the float 0.707, not 1/sqrt (2).
     constexpr float shelfQ = 0.707f;
 
+    // An equaliser frequency as it is designed: at low sample rates the high-shelf (below
+    // 40 kHz) and bell (below 16 kHz) ranges reach past half the rate, where the biquad designs
+    // turn unstable and the filter would silence the output for good. Such frequencies are
+    // designed just below half the rate; every other frequency is designed as it stands.
+    float equaliserDesignFrequency (float frequency, double rate) noexcept
+    {
+        const auto limit = (float) (rate * 0.49);
+        return frequency > limit ? limit : frequency;
+    }
+
     // The number of bands minus one selected by a plain bandCount value: the value plus 0.25,
     // truncated towards zero, gives 1 or 2 as such, 3 for 3 or more, 0 otherwise.
     int bandIndexForParameter (float bandCount) noexcept
@@ -429,11 +439,11 @@ void TolvaneAudioProcessor::updateEqualiser (int firstPosition, std::array<float
 
     // Each design is copied into the filter's existing coefficient object, so the per-channel
     // states carry on; the array designs need no heap allocation.
-    *lowShelf.state = ArrayDesigns::makeLowShelf (rate, values[lowShelfFreq], shelfQ,
+    *lowShelf.state = ArrayDesigns::makeLowShelf (rate, equaliserDesignFrequency (values[lowShelfFreq], rate), shelfQ,
                                                   juce::Decibels::decibelsToGain (values[lowShelfGain]));
-    *bell.state = ArrayDesigns::makePeakFilter (rate, values[bellFreq], values[bellQ],
+    *bell.state = ArrayDesigns::makePeakFilter (rate, equaliserDesignFrequency (values[bellFreq], rate), values[bellQ],
                                                 juce::Decibels::decibelsToGain (values[bellGain]));
-    *highShelf.state = ArrayDesigns::makeHighShelf (rate, values[highShelfFreq], shelfQ,
+    *highShelf.state = ArrayDesigns::makeHighShelf (rate, equaliserDesignFrequency (values[highShelfFreq], rate), shelfQ,
                                                     juce::Decibels::decibelsToGain (values[highShelfGain]));
 }
 

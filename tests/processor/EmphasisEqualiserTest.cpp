@@ -216,3 +216,56 @@ TEST (EmphasisEqualiser, MeasuredResponseFollowsTheBiquadFormulas)
         }
     }
 }
+
+TEST (EmphasisEqualiser, FrequenciesPastHalfTheSampleRateStayStable)
+{
+    // At 32 kHz a 20 kHz high shelf and at 12 kHz an 8 kHz bell lie past half the rate, where the
+    // biquad designs are unstable; they are designed at 0.49 x the rate instead, and the output
+    // keeps following the input. Frequencies below that are designed as they stand.
+    struct Case
+    {
+        double rate;
+        const char* frequencyId;
+        const char* gainId;
+        float frequency;
+        float gainDb;
+        bool limited;
+    };
+
+    const Case cases[] = {
+        { 32000.0, "postEqHighShelfFreq", "postEqHighShelfGain", 20000.0f, 6.0f, true },
+        { 32000.0, "preEqHighShelfFreq", "preEqHighShelfGain", 20000.0f, -6.0f, true },
+        { 12000.0, "postEqBellFreq", "postEqBellGain", 8000.0f, 9.0f, true },
+        { 32000.0, "postEqHighShelfFreq", "postEqHighShelfGain", 15000.0f, 6.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.frequencyId << " " << c.frequency << " Hz at " << c.rate << " Hz");
+
+        TolvaneAudioProcessor processor;
+        switchStagesOff (processor);
+        setParameter (processor, c.frequencyId, c.frequency);
+        setParameter (processor, c.gainId, c.gainDb);
+        prepare (processor, c.rate, 512);
+
+        const auto total = (int) c.rate * 3;
+        const auto output = runSignal (processor, 2, total, 512, sine (0.1, 440.0, c.rate));
+
+        // The last half second still carries the 440 Hz tone at about its level.
+        const auto window = (int) c.rate / 2;
+        EXPECT_NEAR (amplitudeOf (output, 0, total - window, window, 440.0, c.rate), 0.1, 0.02);
+
+        const auto designed = c.limited ? (float) (c.rate * 0.49) : c.frequency;
+        const auto isBell = juce::String (c.frequencyId).contains ("Bell");
+        const auto* filter = isBell ? &processor.postEqBell
+                                    : (juce::String (c.frequencyId).startsWith ("pre") ? &processor.preEqHighShelf
+                                                                                         : &processor.postEqHighShelf);
+        const auto gain = juce::Decibels::decibelsToGain (plainValue (processor, c.gainId));
+        const auto expected = isBell ? Designs::makePeakFilter (c.rate, designed, plainValue (processor, "postEqBellQ"), gain)
+                                     : Designs::makeHighShelf (c.rate, designed, 0.707f, gain);
+
+        EXPECT_EQ (filter->state->coefficients, expected->coefficients);
+        EXPECT_EQ (plainValue (processor, c.frequencyId), c.frequency); // the cache and parameter keep the value
+    }
+}
