@@ -21,6 +21,11 @@
 // processBlock runs on the audio thread, takes no lock and never waits. The values the editor
 // displays are published as relaxed atomics written by the audio thread; `bypassed` is written
 // by the editor and read once per block.
+//
+// Real-time rules: prepareToPlay allocates every buffer, filter, transform and oversampler;
+// processBlock allocates nothing (coefficient designs are written into the filters' existing
+// coefficient objects), except that the dry and band buffers grow for a block longer than any
+// announced, or for the first block after releaseResources, which gives the band buffers up.
 class TolvaneAudioProcessor final : public juce::AudioProcessor
 {
 public:
