@@ -15,45 +15,21 @@
 #include "SharedTypes.h"
 #include "TolvaneSpectrum.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "DesktopSupport.h"
 
-#include <dlfcn.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 #include <iostream>
 #include <memory>
 #include <vector>
 
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
     constexpr float pictureScale = 2.0f;
     constexpr int captionHeight = 18;
 
-    void pumpMessagesFor (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (2);
-    }
-
-    // Xvfb without a window manager lacks atoms that JUCE's window code queries; Xlib's default
-    // error handler would end the program (JUCE installs a tolerant one only for applications).
-    void tolerateXErrors()
-    {
-        using ErrorHandler = int (*) (void*, void*);
-        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-                setHandler ([] (void*, void*) { return 0; });
-    }
+    using DesktopSupport::pumpMessagesFor;
 
     // A window-background sheet holding controls in cells, each with a caption below it.
     class Sheet : public juce::Component
@@ -346,13 +322,11 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (! DesktopSupport::displayAvailable())
     {
         std::cerr << "No display: run this under a window system, e.g. xvfb-run -a " << argv[0] << std::endl;
         return 1;
     }
-
-    tolerateXErrors();
 
     const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "docs/controls");
 

@@ -61,11 +61,13 @@ TEST (HalvornButton, FillShowsStateAndAnOnButtonIgnoresHoverAndPress)
         const auto image = ControlRendering::render (button);
 
         // Left of the centred caption, and the 1-pixel outline grey 0.5 pixels inside the edge.
-        EXPECT_TRUE (pixelIs (image, 6, 15, c.fill));
-        EXPECT_TRUE (pixelIs (image, 50, 3, c.fill));
-        EXPECT_TRUE (pixelIs (image, 50, 0, paletteOutline));
-        EXPECT_TRUE (pixelIs (image, 99, 15, paletteOutline));
-        EXPECT_TRUE (pixelIs (image, 1, 1, backdrop));
+        ControlRendering::expectPixels (image, {
+            { 6, 15, c.fill },
+            { 50, 3, c.fill },
+            { 50, 0, paletteOutline },
+            { 99, 15, paletteOutline },
+            { 1, 1, backdrop },
+        });
     }
 }
 

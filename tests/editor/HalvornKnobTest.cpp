@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 using ControlRendering::backdrop;
 using ControlRendering::over;
 using ControlRendering::pixelIs;
@@ -268,27 +266,7 @@ namespace
         HalvornKnob knob { KnobSize::Medium };
     };
 
-    // A bare X server (Xvfb without a window manager) lacks atoms such as WM_STATE that JUCE's
-    // window code queries; Xlib's default error handler would end the process. JUCE installs a
-    // tolerant handler itself only for standalone applications, so the tests do the same.
-    void tolerateXErrors()
-    {
-        using ErrorHandler = int (*) (void*, void*);
-        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-                setHandler ([] (void*, void*) { return 0; });
-    }
-
-    bool displayAvailable()
-    {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-            return false;
-
-        tolerateXErrors();
-        return true;
-    }
+    bool displayAvailable() { return DesktopSupport::displayAvailable(); }
 }
 
 TEST (HalvornKnobOnDisplay, BubbleShowsTheValueTextAboveTheDiscWhileThePointerIsOver)
@@ -307,13 +285,15 @@ TEST (HalvornKnobOnDisplay, BubbleShowsTheValueTextAboveTheDiscWhileThePointerIs
     const auto bubble = ControlRendering::over (backdrop, paletteBackground.withAlpha ((juce::uint8) 235));
 
     auto image = ControlRendering::render (screen.knob);
-    EXPECT_TRUE (pixelIs (image, (int) std::ceil (left) + 2, 14, bubble));
-    EXPECT_TRUE (pixelIs (image, (int) std::floor (right) - 3, 14, bubble));
-    EXPECT_TRUE (pixelIs (image, 40, 7, bubble));
-    EXPECT_TRUE (pixelIs (image, 40, 20, bubble));
-    EXPECT_TRUE (pixelIs (image, (int) std::floor (left) - 2, 14, backdrop));
-    EXPECT_TRUE (pixelIs (image, (int) std::ceil (right) + 1, 14, backdrop));
-    EXPECT_TRUE (pixelIs (image, 40, 4, backdrop));
+    ControlRendering::expectPixels (image, {
+        { (int) std::ceil (left) + 2, 14, bubble },
+        { (int) std::floor (right) - 3, 14, bubble },
+        { 40, 7, bubble },
+        { 40, 20, bubble },
+        { (int) std::floor (left) - 2, 14, backdrop },
+        { (int) std::ceil (right) + 1, 14, backdrop },
+        { 40, 4, backdrop },
+    });
 
     // The text is light and inside the bubble.
     bool inked = false;
@@ -346,10 +326,12 @@ TEST (HalvornKnobOnDisplay, FocusRingSurroundsTheDiscWhileTheKnobHasKeyboardFocu
     // Centre (40.5, 50), r = 24: the ring is 1.5 wide at distance 29 (28.25 to 29.75).
     const auto ring = ControlRendering::over (backdrop, paletteAccent.withAlpha ((juce::uint8) 102));
     auto image = ControlRendering::render (screen.knob);
-    EXPECT_TRUE (pixelIs (image, 69, 50, ring));
-    EXPECT_TRUE (pixelIs (image, 11, 50, ring));
-    EXPECT_TRUE (pixelIs (image, 67, 50, backdrop));
-    EXPECT_TRUE (pixelIs (image, 71, 50, backdrop));
+    ControlRendering::expectPixels (image, {
+        { 69, 50, ring },
+        { 11, 50, ring },
+        { 67, 50, backdrop },
+        { 71, 50, backdrop },
+    });
 
     // Focus moves on to another control: the ring goes.
     juce::Component other;

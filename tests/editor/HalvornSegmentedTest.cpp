@@ -244,16 +244,20 @@ TEST (HalvornSegmented, PanelAndSegmentTints)
     const auto panelOutline = over (palettePanel, paletteOutline.withAlpha ((juce::uint8) 0xb2));
 
     // Panel and its outline, shown in the gaps between the segments.
-    EXPECT_TRUE (pixelIs (image, 99, 14, palettePanel));
-    EXPECT_TRUE (pixelIs (image, 99, 0, panelOutline));
-    EXPECT_TRUE (pixelIs (image, 99, 27, panelOutline));
-    EXPECT_TRUE (pixelIs (image, 1, 1, backdrop));
+    ControlRendering::expectPixels (image, {
+        { 99, 14, palettePanel },
+        { 99, 0, panelOutline },
+        { 99, 27, panelOutline },
+        { 1, 1, backdrop },
+    });
 
     // Lit segment: accent tint inside its 1-pixel inset rectangle; hovered unlit segment: grey;
     // the third: just the panel.
-    EXPECT_TRUE (pixelIs (image, 4, 14, over (palettePanel, paletteAccent.withAlpha ((juce::uint8) 0x29))));
-    EXPECT_TRUE (pixelIs (image, 105, 14, over (palettePanel, paletteOutline.withAlpha ((juce::uint8) 0x8c))));
-    EXPECT_TRUE (pixelIs (image, 206, 14, palettePanel));
+    ControlRendering::expectPixels (image, {
+        { 4, 14, over (palettePanel, paletteAccent.withAlpha ((juce::uint8) 0x29)) },
+        { 105, 14, over (palettePanel, paletteOutline.withAlpha ((juce::uint8) 0x8c)) },
+        { 206, 14, palettePanel },
+    });
 }
 
 TEST (HalvornSegmented, LitSegmentKeepsItsTintWhenHoveredOrPressed)

@@ -60,29 +60,35 @@ TEST (HalvornSlider, ThumbAndFillFollowTheValue)
         SCOPED_TRACE (c.value);
         const auto image = renderSlider (c.value, -1.0, -1.0, 1.0);
 
-        EXPECT_TRUE (pixelIs (image, c.vx - 3, 9, paletteBackground));
-        EXPECT_TRUE (pixelIs (image, c.vx + 2, 10, paletteBackground));
-        EXPECT_TRUE (pixelIs (image, c.vx - 8, 9, c.leftOfThumb));
-        EXPECT_TRUE (pixelIs (image, c.vx + 8, 10, c.rightOfThumb));
+        ControlRendering::expectPixels (image, {
+            { c.vx - 3, 9, paletteBackground },
+            { c.vx + 2, 10, paletteBackground },
+            { c.vx - 8, 9, c.leftOfThumb },
+            { c.vx + 8, 10, c.rightOfThumb },
+        });
     }
 }
 
 TEST (HalvornSlider, ThumbSpansFourToSixteenAtTheMinimumAndWMinus18ToWMinus6AtTheMaximum)
 {
     const auto atMinimum = renderSlider (0.0);
-    EXPECT_TRUE (pixelIs (atMinimum, 2, 10, backdrop));
-    EXPECT_TRUE (pixelIs (atMinimum, 5, 9, paletteBackground));
-    EXPECT_TRUE (pixelIs (atMinimum, 14, 10, paletteBackground));
-    EXPECT_TRUE (pixelIs (atMinimum, 18, 9, paletteOutline));      // plain track, no fill
-    EXPECT_TRUE (pixelIs (atMinimum, 10, 6, backdrop));            // above the thumb (y 8 to 12)
-    EXPECT_TRUE (pixelIs (atMinimum, 10, 13, backdrop));           // below it
+    ControlRendering::expectPixels (atMinimum, {
+        { 2, 10, backdrop },
+        { 5, 9, paletteBackground },
+        { 14, 10, paletteBackground },
+        { 18, 9, paletteOutline },      // plain track, no fill
+        { 10, 6, backdrop },            // above the thumb (y 8 to 12)
+        { 10, 13, backdrop },           // below it
+    });
 
     const auto atMaximum = renderSlider (1.0);
-    EXPECT_TRUE (pixelIs (atMaximum, 184, 9, paletteBackground));   // thumb 183 to 195
-    EXPECT_TRUE (pixelIs (atMaximum, 193, 10, paletteBackground));
-    EXPECT_TRUE (pixelIs (atMaximum, 197, 10, backdrop));
-    EXPECT_TRUE (pixelIs (atMaximum, 12, 9, paletteAccent));       // the fill covers the track
-    EXPECT_TRUE (pixelIs (atMaximum, 180, 10, paletteAccent));
+    ControlRendering::expectPixels (atMaximum, {
+        { 184, 9, paletteBackground },   // thumb 183 to 195
+        { 193, 10, paletteBackground },
+        { 197, 10, backdrop },
+        { 12, 9, paletteAccent },       // the fill covers the track
+        { 180, 10, paletteAccent },
+    });
 }
 
 TEST (HalvornSlider, FillAlwaysGrowsFromTheLeftEnd)
@@ -98,12 +104,14 @@ TEST (HalvornSlider, CentreTickMarksTheMiddleOfTheTrack)
     // Tick x 99 to 100, y 6 to 14: over the backdrop above and below the track, over the track
     // in it.
     const auto image = renderSlider (0.0, 1.0);
-    EXPECT_TRUE (pixelIs (image, 99, 6, over (backdrop, tick)));
-    EXPECT_TRUE (pixelIs (image, 99, 13, over (backdrop, tick)));
-    EXPECT_TRUE (pixelIs (image, 99, 9, over (paletteOutline, tick)));
-    EXPECT_TRUE (pixelIs (image, 99, 5, backdrop));
-    EXPECT_TRUE (pixelIs (image, 99, 14, backdrop));
-    EXPECT_TRUE (pixelIs (image, 101, 6, backdrop));
+    ControlRendering::expectPixels (image, {
+        { 99, 6, over (backdrop, tick) },
+        { 99, 13, over (backdrop, tick) },
+        { 99, 9, over (paletteOutline, tick) },
+        { 99, 5, backdrop },
+        { 99, 14, backdrop },
+        { 101, 6, backdrop },
+    });
 }
 
 TEST (HalvornSlider, DefaultMarkerSitsOnTheTrackOverTheFillOrUnderTheThumb)

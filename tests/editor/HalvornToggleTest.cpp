@@ -32,14 +32,16 @@ TEST (HalvornToggle, PillAndThumbShowTheState)
         toggle.setToggleState (c.on, juce::dontSendNotification);
         const auto image = ControlRendering::render (toggle);
 
-        EXPECT_TRUE (pixelIs (image, 16, 12, c.pill));
-        EXPECT_TRUE (pixelIs (image, c.emptySlotX, 12, c.pill));
-        EXPECT_TRUE (pixelIs (image, c.thumbCentreX, 12, paletteText));
-        EXPECT_TRUE (pixelIs (image, c.thumbCentreX - 1, 11, paletteText));
-        EXPECT_TRUE (pixelIs (image, 16, 4, c.pill));
-        EXPECT_TRUE (pixelIs (image, 16, 19, c.pill));
-        EXPECT_TRUE (pixelIs (image, 16, 3, backdrop));
-        EXPECT_TRUE (pixelIs (image, 16, 20, backdrop));
+        ControlRendering::expectPixels (image, {
+            { 16, 12, c.pill },
+            { c.emptySlotX, 12, c.pill },
+            { c.thumbCentreX, 12, paletteText },
+            { c.thumbCentreX - 1, 11, paletteText },
+            { 16, 4, c.pill },
+            { 16, 19, c.pill },
+            { 16, 3, backdrop },
+            { 16, 20, backdrop },
+        });
 
         // Nothing right of the pill, whatever the width.
         for (int x = 33; x < 60; ++x)

@@ -125,71 +125,68 @@ TEST (TolvaneLookAndFeel, ButtonBackgroundFillFollowsTheFirstRuleThatApplies)
 
         const auto image = drawBackground (lookAndFeel, button, c.background, c.highlighted, c.down);
 
-        EXPECT_TRUE (pixelIs (image, 50, 15, c.expected));
-        EXPECT_TRUE (pixelIs (image, 6, 15, c.expected));
-
-        // The 1-pixel outline 0.5 pixels inside the edge is always the fixed outline grey.
-        EXPECT_TRUE (pixelIs (image, 50, 0, paletteOutline));
-        EXPECT_TRUE (pixelIs (image, 50, 29, paletteOutline));
-        EXPECT_TRUE (pixelIs (image, 0, 15, paletteOutline));
-        EXPECT_TRUE (pixelIs (image, 99, 15, paletteOutline));
-
-        // Corner radius 10: the corner pixels stay empty.
-        EXPECT_TRUE (pixelIs (image, 1, 1, backdrop));
-        EXPECT_TRUE (pixelIs (image, 98, 28, backdrop));
+        // Fill; the 1-pixel outline 0.5 pixels inside the edge, always the fixed outline grey;
+        // corner radius 10, leaving the corner pixels empty.
+        ControlRendering::expectPixels (image, {
+            { 50, 15, c.expected }, { 6, 15, c.expected },
+            { 50, 0, paletteOutline }, { 50, 29, paletteOutline }, { 0, 15, paletteOutline }, { 99, 15, paletteOutline },
+            { 1, 1, backdrop }, { 98, 28, backdrop },
+        });
 
         button.setLookAndFeel (nullptr);
     }
 }
 
+namespace
+{
+    // A 200-pixel-wide combo box using the look-and-feel; the base class gives its arrow button
+    // the rightmost 29 pixels over the full height.
+    struct StyledComboBox
+    {
+        explicit StyledComboBox (int height)
+        {
+            box.setLookAndFeel (&lookAndFeel);
+            box.setBounds (0, 0, 200, height);
+        }
+
+        ~StyledComboBox() { box.setLookAndFeel (nullptr); }
+
+        juce::Image draw (bool pressed)
+        {
+            juce::Image image (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
+            juce::Graphics g (image);
+            g.fillAll (backdrop);
+            lookAndFeel.drawComboBox (g, box.getWidth(), box.getHeight(), pressed, 171, 0, 29, box.getHeight(), box);
+            return image;
+        }
+
+        TolvaneLookAndFeel lookAndFeel;
+        juce::ComboBox box;
+    };
+}
+
 TEST (TolvaneLookAndFeel, ComboBoxIsAFlatRoundedBoxWithADownArrowInTheButtonArea)
 {
-    TolvaneLookAndFeel lookAndFeel;
-    juce::ComboBox box;
-    box.setLookAndFeel (&lookAndFeel);
-    box.setBounds (0, 0, 200, 26);
-
-    const auto image = ControlRendering::render (box);
-
-    EXPECT_TRUE (pixelIs (image, 100, 13, palettePanel));
-    EXPECT_TRUE (pixelIs (image, 100, 0, paletteOutline));
-    EXPECT_TRUE (pixelIs (image, 100, 25, paletteOutline));
-    EXPECT_TRUE (pixelIs (image, 1, 1, backdrop));
+    StyledComboBox styled (26);
+    const auto image = ControlRendering::render (styled.box);
 
     // The base class leaves the rightmost 29 pixels to the button, so the arrow zone is x 171 to
     // 200, y 7 to 19: the triangle runs from its base at y = 9 to its tip at y = 18, x = 185.5.
-    EXPECT_TRUE (pixelIs (image, 185, 8, palettePanel));
-    EXPECT_TRUE (pixelIs (image, 185, 9, paletteTextDim));
-    EXPECT_TRUE (pixelIs (image, 174, 9, paletteTextDim));
-    EXPECT_TRUE (pixelIs (image, 196, 9, paletteTextDim));
-    EXPECT_TRUE (pixelIs (image, 185, 16, paletteTextDim));
-    EXPECT_TRUE (pixelIs (image, 185, 18, palettePanel));
-    EXPECT_TRUE (pixelIs (image, 174, 16, palettePanel));
-    EXPECT_TRUE (pixelIs (image, 166, 11, palettePanel));
-
-    box.setLookAndFeel (nullptr);
+    ControlRendering::expectPixels (image, {
+        { 100, 13, palettePanel }, { 100, 0, paletteOutline }, { 100, 25, paletteOutline }, { 1, 1, backdrop },
+        { 185, 8, palettePanel }, { 185, 9, paletteTextDim }, { 174, 9, paletteTextDim }, { 196, 9, paletteTextDim },
+        { 185, 16, paletteTextDim }, { 185, 18, palettePanel }, { 174, 16, palettePanel }, { 166, 11, palettePanel },
+    });
 }
 
 TEST (TolvaneLookAndFeel, ComboBoxTakesItsOwnColoursFirstAndIgnoresThePressedState)
 {
-    TolvaneLookAndFeel lookAndFeel;
-    juce::ComboBox box;
-    box.setLookAndFeel (&lookAndFeel);
-    box.setBounds (0, 0, 200, 26);
-    box.setColour (juce::ComboBox::backgroundColourId, paletteFill);
-    box.setColour (juce::ComboBox::arrowColourId, paletteRed);
+    StyledComboBox styled (26);
+    styled.box.setColour (juce::ComboBox::backgroundColourId, paletteFill);
+    styled.box.setColour (juce::ComboBox::arrowColourId, paletteRed);
 
-    const auto drawn = [&] (bool pressed)
-    {
-        juce::Image image (juce::Image::ARGB, 200, 26, true);
-        juce::Graphics g (image);
-        g.fillAll (backdrop);
-        lookAndFeel.drawComboBox (g, 200, 26, pressed, 171, 0, 29, 26, box);
-        return image;
-    };
-
-    const auto idle = drawn (false);
-    const auto pressed = drawn (true);
+    const auto idle = styled.draw (false);
+    const auto pressed = styled.draw (true);
 
     EXPECT_TRUE (pixelIs (idle, 100, 13, paletteFill));
     EXPECT_TRUE (pixelIs (idle, 185, 12, paletteRed));
@@ -197,28 +194,16 @@ TEST (TolvaneLookAndFeel, ComboBoxTakesItsOwnColoursFirstAndIgnoresThePressedSta
     for (int y = 0; y < 26; ++y)
         for (int x = 0; x < 200; ++x)
             ASSERT_EQ (idle.getPixelAt (x, y), pressed.getPixelAt (x, y)) << "at " << x << ", " << y;
-
-    box.setLookAndFeel (nullptr);
 }
 
 TEST (TolvaneLookAndFeel, ArrowPointsUpInABoxLessThanSeventeenPixelsHigh)
 {
-    TolvaneLookAndFeel lookAndFeel;
-    juce::ComboBox box;
-    box.setLookAndFeel (&lookAndFeel);
-    box.setBounds (0, 0, 200, 12);
-
     // Zone y 7, height 0: base at y = 9, tip at y = 6.
-    juce::Image image (juce::Image::ARGB, 200, 12, true);
-    juce::Graphics g (image);
-    g.fillAll (backdrop);
-    box.setColour (juce::ComboBox::arrowColourId, paletteRed);
-    lookAndFeel.drawComboBox (g, 200, 12, false, 171, 0, 29, 12, box);
+    StyledComboBox styled (12);
+    styled.box.setColour (juce::ComboBox::arrowColourId, paletteRed);
+    const auto image = styled.draw (false);
 
-    EXPECT_TRUE (pixelIs (image, 185, 8, paletteRed));
-    EXPECT_TRUE (pixelIs (image, 180, 8, paletteRed));
-    EXPECT_TRUE (pixelIs (image, 185, 4, palettePanel));
-    EXPECT_TRUE (pixelIs (image, 185, 10, palettePanel));
-
-    box.setLookAndFeel (nullptr);
+    ControlRendering::expectPixels (image, {
+        { 185, 8, paletteRed }, { 180, 8, paletteRed }, { 185, 4, palettePanel }, { 185, 10, palettePanel },
+    });
 }

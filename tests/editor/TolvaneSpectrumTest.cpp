@@ -255,9 +255,11 @@ TEST (TolvaneSpectrum, ZeroMagnitudesLieOnThePlotBottom)
     // Line 2.5 wide (101.75 to 104.25) and 1.2 wide (102.4 to 103.6) around y = 103.
     const auto row102 = over (over (paletteBackground, glowColour), lineColour, 0.6f);
     EXPECT_TRUE (pixelIs (image, clearColumn, 102, row102, 6));
-    EXPECT_TRUE (pixelIs (image, clearColumn, 100, paletteBackground));
-    EXPECT_TRUE (pixelIs (image, clearColumn, 60, paletteBackground));
-    EXPECT_TRUE (pixelIs (image, clearColumn, 105, paletteBackground));
+    ControlRendering::expectPixels (image, {
+        { clearColumn, 100, paletteBackground },
+        { clearColumn, 60, paletteBackground },
+        { clearColumn, 105, paletteBackground },
+    });
 }
 
 TEST (TolvaneSpectrum, NothingIsDrawnBeforeTheFirstFrameOrWithoutASampleRate)
@@ -299,10 +301,12 @@ TEST (TolvaneSpectrum, ZeroDecibelBinsReachThePlotTopAndTheFillClosesBackToTheSt
     for (auto y : { 15, 40, 62, 90 })
         EXPECT_TRUE (pixelIs (image, 100, y, filled)) << y;
 
-    EXPECT_TRUE (pixelIs (image, 100, 93, paletteBackground));
-    EXPECT_TRUE (pixelIs (image, clearColumn, 13, filled));
-    EXPECT_TRUE (pixelIs (image, clearColumn, 18, paletteBackground));
-    EXPECT_TRUE (pixelIs (image, clearColumn, 60, paletteBackground));
+    ControlRendering::expectPixels (image, {
+        { 100, 93, paletteBackground },
+        { clearColumn, 13, filled },
+        { clearColumn, 18, paletteBackground },
+        { clearColumn, 60, paletteBackground },
+    });
 }
 
 TEST (TolvaneSpectrum, CurveIsTheMeanOfTheLastEightFrames)
@@ -489,8 +493,10 @@ TEST (TolvaneSpectrum, NoActivityStripUnlessShown)
 
     // Without the strip the plot reaches down to B = 181 (its -96 dB line) and nothing is drawn
     // at 182 to 188 except the frequency labels (x +- 12 around their lines).
-    EXPECT_TRUE (pixelIs (image, 153, 100, over (paletteBackground, fillColour)));
-    EXPECT_TRUE (pixelIs (image, 153, 181, over (paletteBackground, gridColour)));
-    EXPECT_TRUE (pixelIs (image, 153, 196, paletteBackground));
-    EXPECT_TRUE (pixelIs (image, 660, 186, paletteBackground));
+    ControlRendering::expectPixels (image, {
+        { 153, 100, over (paletteBackground, fillColour) },
+        { 153, 181, over (paletteBackground, gridColour) },
+        { 153, 196, paletteBackground },
+        { 660, 186, paletteBackground },
+    });
 }

@@ -4,14 +4,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DesktopSupport.h"
+
 #include <cmath>
 #include <cstdlib>
-
-// JUCE's own message-queue pump (juce_events), as its Linux plug-in message thread uses it.
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include <initializer_list>
 
 namespace ControlRendering
 {
@@ -65,23 +62,19 @@ namespace ControlRendering
                                              << ", expected " << describe (expected) << " within " << tolerance;
     }
 
-    // Runs every message already waiting in JUCE's queue (posted clicks, async updates).
-    inline void dispatchPendingMessages()
+    // A pixel and the opaque colour a person should see there.
+    struct Probe
     {
-        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
+        int x, y;
+        juce::Colour colour;
+    };
+
+    inline void expectPixels (const juce::Image& image, std::initializer_list<Probe> probes, int tolerance = 2)
+    {
+        for (const auto& p : probes)
+            EXPECT_TRUE (pixelIs (image, p.x, p.y, p.colour, tolerance));
     }
 
-    // Pumps the message queue for a while, for a window system that answers asynchronously.
-    inline void pumpMessagesFor (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (2);
-        }
-    }
+    using DesktopSupport::dispatchPendingMessages;
+    using DesktopSupport::pumpMessagesFor;
 }
