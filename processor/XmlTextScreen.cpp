@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 namespace
 {
@@ -79,6 +80,7 @@ namespace
     private:
         std::u32string text;
         size_t pos = 0;
+        std::unordered_set<std::u32string> attributeNames;
 
         char32_t at (size_t index) const
         {
@@ -178,11 +180,15 @@ namespace
             return code != 0 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
         }
 
-        // At '<' followed by a name character: the name, then attributes up to '>' or '/>'.
+        // At '<' followed by a name character: the name, then attributes up to '>' or '/>'. An
+        // attribute name may appear only once in a tag: the framework's value tree keeps the
+        // first of two equal names and its XML writer the last, so a state would not read back
+        // as it was taken.
         bool readStartTag (bool& selfClosing)
         {
             ++pos;
             readName();
+            attributeNames.clear();
 
             for (;;)
             {
@@ -203,7 +209,12 @@ namespace
                     return true;
                 }
 
+                const auto nameStart = pos;
+
                 if (! readName())
+                    return false;
+
+                if (! attributeNames.insert (text.substr (nameStart, pos - nameStart)).second)
                     return false;
 
                 skipSpace();

@@ -11,7 +11,7 @@
 // UTF-8 sequence. The screen lets through ordinary well-formed XML: an optional XML declaration,
 // comments and white space before the root element, then the root element with its attributes,
 // character data, the five predefined entities, numeric character references, comments and CDATA
-// sections, nested at most maxElementDepth levels. Whatever follows the root element is not
+// sections, nested at most maxElementDepth levels, with no attribute name twice in one tag. Whatever follows the root element is not
 // looked at, as the parser does not read it either.
 //
 // Real-time rules: not for the audio thread (decodes the text into a buffer).

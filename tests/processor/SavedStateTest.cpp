@@ -239,6 +239,8 @@ TEST (SavedState, MalformedOrUnsafeBlocksChangeNothing)
         { "UTF-8 sequence cut at the end", makeBlock (minimalState + "<a b=\"\xf0\x9f\x8e") },
         { "overlong UTF-8", makeBlock (minimalState + "\xc0\xbc" + minimalStateEnd) },
         { "entity naming an element", makeBlock (minimalState + "&<PARAM id='lift' value='0'/>;" + minimalStateEnd) },
+        { "an attribute twice in one tag",
+          makeBlock (R"(<TolvaneState currentPresetIndex="1"><PARAM id="mix" value="0.9" value="0.1"/></TolvaneState>)") },
         { "'<' inside an attribute value", makeBlock ("<TolvaneState x=\"<\"><PARAM id=\"mix\" value=\"0.9\"/>" + minimalStateEnd) },
     };
 

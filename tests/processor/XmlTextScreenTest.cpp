@@ -82,6 +82,8 @@ TEST (XmlTextScreen, StopsWhatTheParserCannotTakeSafely)
         "<a>&#x000000041;</a>",
         "<a>&#0000000000065;</a>",
         "<a x=\"<\"/>",
+        "<a x=\"1\" y=\"2\" x=\"3\"/>",
+        "<a><b id=\"mix\" value=\"1\" value=\"2\"/></a>",
         "<a x=\"&bad;\"/>",
         "<a <!-- c --> x=\"1\"/>",
         "<a>< b/></a>",
