@@ -183,7 +183,8 @@ namespace
         // At '<' followed by a name character: the name, then attributes up to '>' or '/>'. An
         // attribute name may appear only once in a tag: the framework's value tree keeps the
         // first of two equal names and its XML writer the last, so a state would not read back
-        // as it was taken.
+        // as it was taken. The writer also looks up every attribute among those already written,
+        // which takes seconds for an element with a hundred thousand of them.
         bool readStartTag (bool& selfClosing)
         {
             ++pos;
@@ -214,7 +215,8 @@ namespace
                 if (! readName())
                     return false;
 
-                if (! attributeNames.insert (text.substr (nameStart, pos - nameStart)).second)
+                if (attributeNames.size() == (size_t) XmlTextScreen::maxAttributesPerElement
+                    || ! attributeNames.insert (text.substr (nameStart, pos - nameStart)).second)
                     return false;
 
                 skipSpace();

@@ -9,6 +9,14 @@
 
 namespace
 {
+    std::string tagWithAttributes (int count)
+    {
+        std::string tag = "<a";
+        for (int i = 0; i < count; ++i)
+            tag += " n" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+        return tag + "/>";
+    }
+
     std::string repeat (const std::string& piece, int count)
     {
         std::string result;
@@ -40,6 +48,7 @@ TEST (XmlTextScreen, LetsThroughOrdinaryWellFormedXml)
         "<a/>trailing <? anything <!DOCTYPE", // nothing after the root element is read
         repeat ("<n>", limit) + repeat ("</n>", limit),
         repeat ("<n>", limit - 1) + "<leaf/>" + repeat ("</n>", limit - 1),
+        tagWithAttributes (XmlTextScreen::maxAttributesPerElement),
     };
 
     for (const auto& text : texts)
@@ -91,6 +100,8 @@ TEST (XmlTextScreen, StopsWhatTheParserCannotTakeSafely)
         "\xef\xbb\xbf<a/>",
         repeat ("<n>", limit + 1) + repeat ("</n>", limit + 1),
         repeat ("<n>", limit) + "<leaf/>" + repeat ("</n>", limit),
+        tagWithAttributes (XmlTextScreen::maxAttributesPerElement + 1),
+        "<a>" + tagWithAttributes (XmlTextScreen::maxAttributesPerElement + 1) + "</a>",
     };
 
     for (const auto& text : texts)
