@@ -172,7 +172,7 @@ juce::String TolvaneAudioProcessor::presetToXml (const std::map<juce::String, do
 
 int TolvaneAudioProcessor::getNumPrograms() { return factoryPresets.size(); }
 
-int TolvaneAudioProcessor::getCurrentProgram() { return currentPresetIndex.load(); }
+int TolvaneAudioProcessor::getCurrentProgram() { return currentPresetIndex.load (std::memory_order_relaxed); }
 
 void TolvaneAudioProcessor::setCurrentProgram (int index)
 {
