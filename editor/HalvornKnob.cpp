@@ -1,0 +1,130 @@
+#include "HalvornKnob.h"
+
+#include "Palette.h"
+
+HalvornKnob::HalvornKnob (KnobSize size)
+    : juce::Slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox),
+      kind (size),
+      bubbleFont (EditorFonts::label())
+{
+    setColour (juce::Slider::rotarySliderFillColourId,    paletteAccent);
+    setColour (juce::Slider::rotarySliderOutlineColourId, paletteOutline);
+    setColour (juce::Slider::textBoxTextColourId,         paletteText);
+    setColour (juce::Slider::textBoxOutlineColourId,      paletteOutline);
+
+    setMouseDragSensitivity (300);
+    setWantsKeyboardFocus (true);
+    setDoubleClickReturnValue (true, defaultValue, juce::ModifierKeys::altModifier);
+}
+
+HalvornKnob::~HalvornKnob()
+{
+    valueToText = nullptr;
+}
+
+float HalvornKnob::diameterFor (KnobSize size) noexcept
+{
+    switch (size)
+    {
+        case KnobSize::Large:  return 64.0f;
+        case KnobSize::Medium: return 48.0f;
+        case KnobSize::Small:  break;
+    }
+
+    return 32.0f;
+}
+
+juce::String HalvornKnob::getTextFromValue (double value)
+{
+    if (valueToText)
+        return valueToText (value);
+
+    return juce::Slider::getTextFromValue (value);
+}
+
+void HalvornKnob::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    const auto diameter = juce::jmin (h - 8.0f, diameterFor (kind));
+    const auto radius = diameter / 2.0f;
+    const auto cx = w / 2.0f;
+    const auto cy = h / 2.0f;
+    const auto bx = cx - radius;
+    const auto by = cy - radius;
+    const auto proportion = (float) valueToProportionOfLength (getValue());
+
+    const auto pointAt = [cx, cy] (float angle, float distance)
+    {
+        return juce::Point<float> (cx + distance * std::sin (angle), cy - distance * std::cos (angle));
+    };
+
+    g.setColour (palettePanel);
+    g.fillEllipse (bx, by, diameter, diameter);
+
+    g.setColour (paletteOutline);
+    g.drawEllipse (bx, by, diameter, diameter, 1.0f);
+
+    if (hasKeyboardFocus (true))
+    {
+        const auto ringSize = juce::jmax (diameter + 10.0f, 0.0f);
+        g.setColour (paletteAccent.withAlpha ((juce::uint8) 102));
+        g.drawEllipse (bx - 5.0f, by - 5.0f, ringSize, ringSize, 1.5f);
+    }
+
+    const juce::PathStrokeType thinStroke (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    trackPath.clear();
+    trackPath.addCentredArc (cx, cy, radius, radius, 0.0f, startAngle, endAngle, true);
+    g.setColour (paletteOutline);
+    g.strokePath (trackPath, thinStroke);
+
+    if (proportion > 0.0f)
+    {
+        const auto fill = findColour (juce::Slider::rotarySliderFillColourId);
+
+        valuePath.clear();
+        valuePath.addCentredArc (cx, cy, radius, radius, 0.0f, startAngle, proportion * sweepAngle + startAngle, true);
+
+        g.setColour (fill.withAlpha ((juce::uint8) 31));
+        g.strokePath (valuePath, juce::PathStrokeType (6.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+        g.setColour (fill.withAlpha ((juce::uint8) 217));
+        g.strokePath (valuePath, juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    scalePath.clear();
+
+    for (int i = 0; i < numScaleMarks; ++i)
+    {
+        const auto angle = ((float) i * sweepAngle) / 25.0f + startAngle;
+        scalePath.addLineSegment ({ pointAt (angle, radius - 8.0f), pointAt (angle, radius - 5.0f) }, 0.8f);
+    }
+
+    g.setColour (paletteTextDim.withAlpha ((juce::uint8) 76));
+    g.fillPath (scalePath);
+
+    g.setColour (paletteText);
+    g.fillEllipse (cx - 2.0f, cy - 2.0f, 4.0f, 4.0f);
+
+    const auto defaultProportion = (float) valueToProportionOfLength (defaultValue);
+    const auto marker = pointAt (defaultProportion * sweepAngle + startAngle, radius - 1.25f);
+    g.setColour (paletteTextDim.withAlpha ((juce::uint8) 230));
+    g.fillEllipse (marker.x - 1.75f, marker.y - 1.75f, 3.5f, 3.5f);
+
+    if (isMouseOverOrDragging())
+    {
+        const auto text = getTextFromValue (getValue());
+
+        g.setFont (bubbleFont);
+        const auto textWidth = bubbleFont.getStringWidthFloat (text);
+        const juce::Rectangle<float> bubble (cx - textWidth / 2.0f - 6.0f, by - 20.0f, textWidth + 12.0f, 16.0f);
+
+        g.setColour (paletteBackground.withAlpha ((juce::uint8) 235));
+        g.fillRoundedRectangle (bubble, 5.0f);
+
+        g.setColour (paletteText);
+        g.drawText (text, bubble, juce::Justification::centred, true);
+    }
+}

@@ -1,0 +1,268 @@
+#include "TolvaneSpectrum.h"
+
+#include "Palette.h"
+#include "SharedTypes.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace
+{
+    constexpr float gridFrequencies[] { 20.0f, 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f };
+    constexpr float gridLevels[] { -96.0f, -84.0f, -72.0f, -60.0f, -48.0f, -36.0f, -24.0f, -12.0f, 0.0f };
+    constexpr float labelledLevels[] { -96.0f, -72.0f, -48.0f, -24.0f, 0.0f };
+
+    constexpr float floorDecibels = -120.0f;
+    constexpr int maxBands = 4;
+}
+
+TolvaneSpectrum::TolvaneSpectrum()
+    : axisFont (EditorFonts::axis()),
+      bandFont (EditorFonts::smallLabel())
+{
+    for (int i = 0; i < historyFrameCount; ++i)
+    {
+        juce::Array<float> frame;
+        frame.insertMultiple (0, 0.0f, spectrumBinCount);
+        history.add (std::move (frame));
+    }
+
+    for (auto f : gridFrequencies)
+        frequencyLabels.add (f < 1000.0f ? juce::String ((int) f) : juce::String ((int) (f / 1000.0f)) + "k");
+
+    for (auto d : labelledLevels)
+        levelLabels.add (juce::String ((int) d));
+
+    for (auto* name : bandNames)
+        bandLabels.add (name);
+
+    binMeans.ensureStorageAllocated (spectrumBinCount);
+}
+
+TolvaneSpectrum::~TolvaneSpectrum() = default;
+
+void TolvaneSpectrum::pushFrame (const float* magnitudes, int count, float rate)
+{
+    sampleRate = rate;
+
+    if (! (rate > 0.0f))
+        return;
+
+    latestFrame.clearQuick();
+    latestFrame.addArray (magnitudes, count);
+
+    auto& slot = history.getReference (writeIndex);
+    slot.clearQuick();
+    slot.addArray (magnitudes, count);
+
+    writeIndex = (writeIndex + 1) % historyFrameCount;
+}
+
+TolvaneSpectrum::PlotArea TolvaneSpectrum::plotAreaFor (int componentWidth, int componentHeight, bool withBandActivity) noexcept
+{
+    PlotArea area;
+    area.width = juce::jmax (0, juce::jmax (0, componentWidth - 2) - 8);
+    area.bottom = juce::jmax (0, juce::jmax (0, componentHeight - 2) - 16) + 1;
+
+    if (withBandActivity)
+        area.bottom -= 12;
+
+    return area;
+}
+
+float TolvaneSpectrum::xOfFrequency (float frequency, int plotWidth) noexcept
+{
+    // ln (0) is -infinity, which the limit takes to the left edge.
+    const auto position = std::log (frequency / 20.0f) / std::log (1000.0f);
+    return (float) plotLeft + (float) plotWidth * juce::jlimit (0.0f, 1.0f, position);
+}
+
+float TolvaneSpectrum::yOfDecibels (float decibels, int plotBottom) noexcept
+{
+    const auto plotHeight = (float) (plotBottom - plotTop);
+    return (float) plotTop + plotHeight * juce::jlimit (0.0f, 1.0f, 1.0f - (decibels + 96.0f) / 96.0f);
+}
+
+void TolvaneSpectrum::computeBinMeans()
+{
+    const auto n = latestFrame.size();
+    binMeans.clearQuick();
+    binMeans.insertMultiple (0, 0.0f, n);
+
+    // Frames shorter than a bin add nothing to its sum but still count in the divisor.
+    for (const auto& frame : history)
+    {
+        const auto limit = juce::jmin (n, frame.size());
+
+        for (int i = 0; i < limit; ++i)
+            binMeans.getReference (i) += frame.getUnchecked (i);
+    }
+
+    for (auto& m : binMeans)
+        m /= (float) historyFrameCount;
+}
+
+void TolvaneSpectrum::paint (juce::Graphics& g)
+{
+    const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
+    const auto plotWidth = area.width;
+    const auto plotBottom = area.bottom;
+    const auto plotHeight = (float) (plotBottom - plotTop);
+    const auto plotRight = (float) (plotLeft + plotWidth);
+    const auto xOf = [plotWidth] (float f) { return xOfFrequency (f, plotWidth); };
+    const auto yOf = [plotBottom] (float d) { return yOfDecibels (d, plotBottom); };
+    const auto bands = juce::jlimit (1, maxBands, numBands);
+
+    g.fillAll (paletteBackground);
+
+    // Grid: 1-pixel lines at the truncated positions.
+    g.setColour (paletteOutline.withAlpha ((juce::uint8) 0x59));
+
+    if (plotWidth > 0)
+        for (auto d : gridLevels)
+            g.drawHorizontalLine ((int) yOf (d), (float) plotLeft, plotRight);
+
+    if (plotBottom > plotTop)
+        for (auto f : gridFrequencies)
+            g.drawVerticalLine ((int) xOf (f), (float) plotTop, (float) plotBottom);
+
+    g.setFont (axisFont);
+    g.setColour (paletteTextDim);
+
+    for (int i = 0; i < (int) std::size (gridFrequencies); ++i)
+        g.drawText (frequencyLabels[i],
+                    juce::Rectangle<float> (xOf (gridFrequencies[i]) - 12.0f, (float) plotBottom + 3.0f, 24.0f, 10.0f),
+                    juce::Justification::centred, true);
+
+    g.setColour (paletteTextDim.withAlpha ((juce::uint8) 0xcc));
+
+    for (int i = 0; i < (int) std::size (labelledLevels); ++i)
+        g.drawText (levelLabels[i],
+                    juce::Rectangle<float> (4.0f, yOf (labelledLevels[i]) - 5.0f, 22.0f, 10.0f),
+                    juce::Justification::centredLeft, true);
+
+    if (showBands)
+    {
+        g.setFont (bandFont);
+        auto left = (float) plotLeft;
+
+        for (int i = 0; i < bands; ++i)
+        {
+            const auto right = i < bands - 1 ? xOf (crossoverFrequencies[(size_t) i]) : plotRight;
+            const auto width = right - left;
+            const auto nameWidth = juce::jmin (width, 64.0f);
+
+            g.setColour (paletteFill.withAlpha ((juce::uint8) (i % 2 == 0 ? 0x8c : 0x40)));
+            g.fillRect (juce::Rectangle<float> (left, (float) plotTop, width, plotHeight));
+
+            g.setColour (paletteTextDim.withAlpha ((juce::uint8) 0xd9));
+            g.drawText (bandLabels[i],
+                        juce::Rectangle<float> (left + (width - nameWidth) / 2.0f, (float) plotTop + (plotHeight - 12.0f) / 2.0f, nameWidth, 12.0f),
+                        juce::Justification::centred, true);
+
+            left = right;
+        }
+
+        g.setColour (paletteOrange.withAlpha ((juce::uint8) 0xe6));
+
+        if (plotBottom > plotTop)
+            for (int k = 0; k < bands - 1; ++k)
+                g.drawVerticalLine ((int) xOf (crossoverFrequencies[(size_t) k]), (float) plotTop, (float) plotBottom);
+    }
+
+    if (latestFrame.isEmpty() || ! (sampleRate > 0.0f))
+        return;
+
+    computeBinMeans();
+
+    const auto n = binMeans.size();
+    const auto binFrequency = [this, n] (int i) { return (float) i * sampleRate / (float) (2 * n); };
+
+    curvePath.clear();
+    fillPath.clear();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto m = binMeans.getUnchecked (i);
+        const auto d = m > 0.0f ? juce::jmax (20.0f * std::log10 (m), floorDecibels) : floorDecibels;
+        const juce::Point<float> point (xOf (binFrequency (i)), yOf (d));
+
+        if (i == 0)
+        {
+            curvePath.startNewSubPath (point);
+            fillPath.startNewSubPath (point.x, (float) plotBottom);
+        }
+        else
+        {
+            curvePath.lineTo (point);
+            fillPath.lineTo (point);
+        }
+    }
+
+    // The fill area is closed by a straight edge from the last point back to (x0, B). JUCE's
+    // software renderer leaves an open sub-path unfilled, so the edge is added explicitly.
+    fillPath.closeSubPath();
+
+    g.setColour (paletteAccent.withAlpha ((juce::uint8) 0x14));
+    g.fillPath (fillPath);
+
+    g.setColour (paletteAccent.withAlpha ((juce::uint8) 0x33));
+    g.strokePath (curvePath, juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    g.setColour (paletteAccent.withAlpha ((juce::uint8) 0xe6));
+    g.strokePath (curvePath, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    if (! showBandActivity)
+        return;
+
+    // Mean magnitude of the bins inside each band's edges.
+    float energies[maxBands] {};
+
+    for (int b = 0; b < bands; ++b)
+    {
+        const auto low = b == 0 ? 20.0f : crossoverFrequencies[(size_t) (b - 1)];
+        const auto high = b == bands - 1 ? 20000.0f : crossoverFrequencies[(size_t) b];
+        float sum = 0.0f;
+        int count = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto f = binFrequency (i);
+
+            if (low <= f && f < high)
+            {
+                sum += binMeans.getUnchecked (i);
+                ++count;
+            }
+        }
+
+        if (count > 0)
+            energies[b] = sum / (float) count;
+    }
+
+    auto peak = 0.0f;
+
+    for (int b = 0; b < bands; ++b)
+        peak = juce::jmax (peak, energies[b]);
+
+    if (! (peak > 0.0f))
+        peak = 1.0f;
+
+    const auto stripTop = (float) (plotBottom + 13);
+    const auto cellWidth = ((float) plotWidth - 3.0f * (float) (bands - 1)) / (float) bands;
+
+    for (int b = 0; b < bands; ++b)
+    {
+        const auto activity = juce::jlimit (0.0f, 1.0f, std::log10 (1.0f + 9.0f * energies[b] / peak));
+        const auto x = (float) plotLeft + (float) b * (cellWidth + 3.0f);
+
+        g.setColour (paletteOutline.withAlpha ((juce::uint8) 0x8c));
+        g.fillRoundedRectangle (x, stripTop, cellWidth, 6.0f, 2.0f);
+
+        if (activity > 0.02f)
+        {
+            g.setColour (paletteAccent.withAlpha ((juce::uint8) 0xd9));
+            g.fillRoundedRectangle (x, stripTop + 6.0f - 6.0f * activity, cellWidth, 6.0f * activity, 2.0f);
+        }
+    }
+}

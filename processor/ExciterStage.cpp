@@ -1,0 +1,78 @@
+#include "ExciterStage.h"
+
+void ExciterStage::prepare (double sampleRate, int newMaxBlockSize, int newNumChannels)
+{
+    numChannels = newNumChannels;
+    maxBlockSize = newMaxBlockSize;
+
+    oversampler.reset();
+    oversampler = makeStageOversampler (numChannels, 2, maxBlockSize);
+
+    // The only design of the high-pass, written into its existing coefficient object.
+    *highPass.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (sampleRate, highPassHz, highPassQ);
+    highPass.prepare (stageSpec (sampleRate, maxBlockSize, numChannels));
+
+    bandCopy.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
+    bandCopy.clear();
+
+    reset();
+}
+
+void ExciterStage::reset()
+{
+    if (oversampler != nullptr)
+        oversampler->reset();
+
+    highPass.reset();
+    bandCopy.clear();
+}
+
+void ExciterStage::process (juce::AudioBuffer<float>& band, float amount, float on)
+{
+    if (oversampler == nullptr || on <= 0.0f || amount <= 0.001f)
+        return;
+
+    const auto amt = amount < 0.0f ? 0.0f : juce::jmin (amount, 1.0f);
+
+    // Reallocates only when the copy needs more storage than it already holds.
+    bandCopy.makeCopyOf (band, true);
+
+    auto block = preparedChannels (band, numChannels);
+    highPass.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    const auto k = amt * 1.2f;
+
+    processOversampled (*oversampler, block, oversamplingCapacity (maxBlockSize),
+                        [k] (juce::dsp::AudioBlock<float>& oversampled)
+                        {
+                            const auto numSamples = oversampled.getNumSamples();
+
+                            for (size_t channel = 0; channel < oversampled.getNumChannels(); ++channel)
+                            {
+                                auto* samples = oversampled.getChannelPointer (channel);
+
+                                for (size_t i = 0; i < numSamples; ++i)
+                                {
+                                    const auto x = samples[i];
+                                    samples[i] = ((x * k) * x) * x + x;
+                                }
+                            }
+                        });
+
+    // The shaped high part, scaled, on top of the band as it entered.
+    const auto numSamples = band.getNumSamples();
+
+    for (int channel = 0; channel < (int) block.getNumChannels(); ++channel)
+    {
+        auto* out = band.getWritePointer (channel);
+        const auto* dry = bandCopy.getReadPointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = amt * out[i] + dry[i];
+    }
+}
+
+int ExciterStage::getLatencyInSamples() const
+{
+    return oversampler != nullptr ? (int) oversampler->getLatencyInSamples() : 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "AnalysisSnapshot.h"
+
+#include <array>
+#include <cstddef>
+
+// One linear ramp: current moves towards target by ratePerSample per audio sample, in whole blocks.
+struct Ramp
+{
+    float current = 0.0f;       // the value the band stages use in this block
+    float target = 0.0f;        // the value current moves towards
+    float ratePerSample = 0.0f; // units moved per audio sample
+    bool reached = true;        // current equals target and the ramp is at rest
+};
+
+// The slots of a band's ramp bank, in the order advance() walks them.
+enum class RampSlot : int
+{
+    Drive,             // drive amount 0..1, ramped; read by the saturation stage
+    HarmonicReduction, // the band's harmonic reduction 0..1, set directly; read by the saturation stage
+    Tilt,              // tilt in dB, -9..+9, ramped; read by the tilt stage
+    ExciterAmount,     // exciter amount 0..1, ramped; read by the exciter stage
+    ExciterOn          // the exciter switch, 0 or 1, set directly; read by the exciter stage
+};
+
+// The control state of one band: targets computed from the macro controls, the band's parameters
+// and the latest analysis, approached at one unit (one dB for the tilt) per 50 ms of audio.
+//
+// Real-time rules: plain values only; no operation allocates, locks or waits.
+class RampBank
+{
+public:
+    std::array<Ramp, 5> ramps;
+    int modeIndex = 0; // the band's saturation curve, 0..5
+
+    Ramp& operator[] (RampSlot slot) noexcept             { return ramps[(std::size_t) slot]; }
+    const Ramp& operator[] (RampSlot slot) const noexcept { return ramps[(std::size_t) slot]; }
+
+    // Sets every slot's rate for the sample rate (one unit per 50 ms; 1 per sample for a rate of 0
+    // or below) and brings the bank to rest at 0 with the Tube curve.
+    void reset (double sampleRate) noexcept;
+
+    // Brings the bank to rest at 0 with the Tube curve, keeping the rates.
+    void rest() noexcept;
+
+    // New targets from the analysis and the plain parameter values: lift, character, the band's
+    // drive, mode and harmonic reduction, then tilt amount, exciter amount and the exciter switch.
+    void setTargets (const AnalysisSnapshot& snapshot, float lift, float character, float drive, float mode,
+                     float harmonicReduction, float tilt, float exciterAmount, float exciterSwitch) noexcept;
+
+    // Moves every ramp that is not at rest by the block's sample count times its rate, landing
+    // exactly on the target in the block that would pass it.
+    void advance (int numSamples) noexcept;
+
+    // The curve index a satMode value selects: thresholds 0.166, 0.333, 0.5, 0.666 and 0.833.
+    static int modeIndexFor (float mode) noexcept;
+};

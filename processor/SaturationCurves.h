@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+// The six static transfer curves of the saturation stage, in the order of SaturationMode.
+// Every curve is plain 32-bit float arithmetic with the single-precision tanh, sin and asin,
+// so results are reproducible bit for bit on any IEEE machine. All of them are real-time safe.
+
+using SaturationCurve = float (*) (float);
+
+float tubeCurve (float x);       // tanh (1.5x) above 0, tanh (0.9x) otherwise
+float tapeCurve (float x);       // 0.05 sin (0.03x) + tanh (1.2x)
+float transistorCurve (float x); // 0 inside |x| < 0.03, else tanh (2x) above 0, tanh (1.8x) below
+float germaniumCurve (float x);  // tanh (2.5x) - 0.15 tanh (3x)
+float diodeCurve (float x);      // tanh (3x)
+float wavefoldCurve (float x);   // triangle of period 1: +1 at 0.25, -1 at 0.75
+
+// The curve of a saturation mode index 0..5; an index outside that range is clamped into it.
+SaturationCurve getSaturationCurve (int modeIndex);
+
+// Replaces every sample x of every channel of the block by curve (preGain * x), computed as
+// preGain times x, then the curve, with the curve of modeIndex chosen once for the block.
+void applySaturationCurve (const juce::dsp::AudioBlock<float>& block, float preGain, int modeIndex) noexcept;

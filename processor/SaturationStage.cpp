@@ -1,0 +1,97 @@
+#include "SaturationStage.h"
+#include "SharedTypes.h"
+
+namespace
+{
+    // 0 below 0, else the smaller of the value and the upper limit.
+    float clampFromZero (float value, float upperLimit) noexcept
+    {
+        return value < 0.0f ? 0.0f : juce::jmin (value, upperLimit);
+    }
+}
+
+void SaturationStage::prepare (double newSampleRate, int newMaxBlockSize, int newNumChannels)
+{
+    sampleRate = newSampleRate;
+    maxBlockSize = newMaxBlockSize;
+    numChannels = newNumChannels;
+
+    oversampler4x.reset();
+    oversampler4x = makeStageOversampler (numChannels, 2, maxBlockSize);
+    oversampler16x.reset();
+    oversampler16x = makeStageOversampler (numChannels, 4, maxBlockSize);
+
+    harmonicShelf.prepare (stageSpec (4.0 * sampleRate, 4 * maxBlockSize, numChannels));
+
+    reset();
+}
+
+void SaturationStage::reset()
+{
+    if (oversampler4x != nullptr)
+        oversampler4x->reset();
+
+    if (oversampler16x != nullptr)
+        oversampler16x->reset();
+
+    harmonicShelf.reset();
+    cachedHarmonicReduction = -1.0f;
+    cachedRateMultiplier = 0;
+}
+
+bool SaturationStage::usesHighPath (int modeIndex) const noexcept
+{
+    return useHighOversampling || modeIndex == static_cast<int> (SaturationMode::Wavefold);
+}
+
+void SaturationStage::process (juce::AudioBuffer<float>& band, float drive, float harmonicReduction, int modeIndex)
+{
+    const auto highPath = usesHighPath (modeIndex);
+    auto* oversampler = highPath ? oversampler16x.get() : oversampler4x.get();
+
+    if (oversampler == nullptr)
+        return;
+
+    const auto rateMultiplier = highPath ? 4 : 2;
+    const auto d = clampFromZero (drive, 2.0f);
+    const auto h = clampFromZero (harmonicReduction, 1.0f);
+    const auto preGain = d * 2.0f + 1.0f;
+
+    updateHarmonicShelf (h, rateMultiplier);
+
+    processOversampled (*oversampler, preparedChannels (band, numChannels), oversamplingCapacity (maxBlockSize),
+                        [&] (juce::dsp::AudioBlock<float>& oversampled)
+                        {
+                            applySaturationCurve (oversampled, preGain, modeIndex);
+                            harmonicShelf.process (juce::dsp::ProcessContextReplacing<float> (oversampled));
+                        });
+}
+
+void SaturationStage::updateHarmonicShelf (float harmonicReduction, int rateMultiplier)
+{
+    // Exact comparison: a NaN never equals the cache, so it is always designed.
+    if (harmonicReduction == cachedHarmonicReduction && rateMultiplier == cachedRateMultiplier)
+        return;
+
+    const auto gainDb = -3.0f - harmonicReduction * 21.0f;
+
+    // Designed for 2x (low path) or 4x (high path) the host rate, whatever rate the shelf runs at.
+    // The design is written into the shared coefficient object the filters already hold, so their
+    // states carry on and nothing is allocated.
+    *harmonicShelf.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (
+        rateMultiplier * sampleRate, shelfCornerHz, shelfQ, juce::Decibels::decibelsToGain (gainDb));
+
+    cachedHarmonicReduction = harmonicReduction;
+    cachedRateMultiplier = rateMultiplier;
+}
+
+int SaturationStage::getLatencyInSamples() const
+{
+    if (oversampler16x != nullptr)
+        return (int) oversampler16x->getLatencyInSamples();
+
+    if (oversampler4x != nullptr)
+        return (int) oversampler4x->getLatencyInSamples();
+
+    return 0;
+}

@@ -1,0 +1,53 @@
+#include "TiltStage.h"
+
+void TiltStage::prepare (double newSampleRate, int maxBlockSize, int newNumChannels)
+{
+    sampleRate = newSampleRate;
+    numChannels = newNumChannels;
+
+    designShelves (1.0f, 1.0f);
+
+    const auto spec = stageSpec (sampleRate, maxBlockSize, numChannels);
+    lowShelf.prepare (spec);
+    highShelf.prepare (spec);
+
+    reset();
+}
+
+void TiltStage::reset()
+{
+    lowShelf.reset();
+    highShelf.reset();
+    cachedTiltDb = std::numeric_limits<float>::infinity();
+}
+
+void TiltStage::process (juce::AudioBuffer<float>& band, float tiltDb)
+{
+    auto block = preparedChannels (band, numChannels);
+
+    if (block.getNumChannels() == 0)
+        return;
+
+    const auto t = tiltDb < -maxTiltDb ? -maxTiltDb : juce::jmin (tiltDb, maxTiltDb);
+
+    // Exact comparison: a NaN never equals the cache, so it is always designed.
+    if (t != cachedTiltDb)
+    {
+        cachedTiltDb = t;
+        designShelves (juce::Decibels::decibelsToGain (-t * 0.5f),
+                       juce::Decibels::decibelsToGain (t * 0.5f));
+    }
+
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+    lowShelf.process (context);
+    highShelf.process (context);
+}
+
+void TiltStage::designShelves (float lowGainFactor, float highGainFactor)
+{
+    // Written into the coefficient objects the filters already share, so their states carry on
+    // and nothing is allocated.
+    using Design = juce::dsp::IIR::ArrayCoefficients<float>;
+    *lowShelf.state  = Design::makeLowShelf  (sampleRate, cornerHz, shelfQ, lowGainFactor);
+    *highShelf.state = Design::makeHighShelf (sampleRate, cornerHz, shelfQ, highGainFactor);
+}

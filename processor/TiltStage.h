@@ -1,0 +1,34 @@
+#pragma once
+
+#include "StageBlocks.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <limits>
+
+// Turns a band's spectral balance around 1000 Hz with a complementary pair of shelves: a tilt of
+// t dB lowers the band below 1000 Hz by t/2 dB and raises it above by t/2 dB (t clamped to +-6).
+//
+// Real-time rules: prepare() allocates (filter states) and installs unity shelves. process()
+// allocates nothing: a redesign, made only when the clamped tilt changes, is written into the
+// shelves' existing coefficient objects. reset() clears filter states and the tilt cache.
+class TiltStage
+{
+public:
+    void prepare (double newSampleRate, int maxBlockSize, int newNumChannels);
+    void process (juce::AudioBuffer<float>& band, float tiltDb);
+    void reset();
+
+    StageFilter lowShelf;   // low shelf at 1000 Hz, one filter per channel sharing one coefficient object
+    StageFilter highShelf;  // high shelf at 1000 Hz
+    double sampleRate = 44100.0;
+    float cachedTiltDb = std::numeric_limits<float>::infinity(); // never equals a clamped tilt
+    int numChannels = 0;                                          // channel count given to prepare()
+
+    static constexpr float cornerHz = 1000.0f;
+    static constexpr float shelfQ = 0.707f;
+    static constexpr float maxTiltDb = 6.0f;
+
+private:
+    void designShelves (float lowGainFactor, float highGainFactor);
+};

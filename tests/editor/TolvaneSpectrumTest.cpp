@@ -1,0 +1,502 @@
+#include "ControlRendering.h"
+#include "Palette.h"
+#include "SharedTypes.h"
+#include "TolvaneSpectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using ControlRendering::over;
+using ControlRendering::pixelIs;
+
+namespace
+{
+    const auto gridColour = paletteOutline.withAlpha ((juce::uint8) 0x59);
+    const auto fillColour = paletteAccent.withAlpha ((juce::uint8) 0x14);
+    const auto glowColour = paletteAccent.withAlpha ((juce::uint8) 0x33);
+    const auto lineColour = paletteAccent.withAlpha ((juce::uint8) 0xe6);
+
+    // The bin layout the display assumes: bin i of n at i * rate / (2n) hertz.
+    float binFrequency (int i, int n, float rate) { return (float) i * rate / (float) (2 * n); }
+
+    std::vector<float> frameOf (std::function<float (float)> magnitudeAt, float rate = 44100.0f)
+    {
+        std::vector<float> frame ((size_t) spectrumBinCount);
+
+        for (int i = 0; i < spectrumBinCount; ++i)
+            frame[(size_t) i] = magnitudeAt (binFrequency (i, spectrumBinCount, rate));
+
+        return frame;
+    }
+
+    void push (TolvaneSpectrum& spectrum, const std::vector<float>& frame, int times = 1, float rate = 44100.0f)
+    {
+        for (int i = 0; i < times; ++i)
+            spectrum.pushFrame (frame.data(), (int) frame.size(), rate);
+    }
+
+    // The ADVANCED placement: 808 x 120, W = 798, B = 103, plot height 94.
+    struct Advanced
+    {
+        Advanced() { spectrum.setSize (808, 120); }
+        TolvaneSpectrum spectrum;
+    };
+
+    // A column between the 5 kHz and 10 kHz grid lines, clear of every label.
+    constexpr int clearColumn = 740;
+}
+
+TEST (TolvaneSpectrum, StartsWithEightZeroFramesAndNoLatestFrame)
+{
+    TolvaneSpectrum spectrum;
+
+    ASSERT_EQ (spectrum.history.size(), 8);
+
+    for (const auto& frame : spectrum.history)
+    {
+        ASSERT_EQ (frame.size(), 513);
+
+        for (auto value : frame)
+            ASSERT_EQ (value, 0.0f);
+    }
+
+    EXPECT_TRUE (spectrum.latestFrame.isEmpty());
+    EXPECT_EQ (spectrum.writeIndex, 0);
+    EXPECT_EQ (spectrum.sampleRate, 44100.0f);
+    EXPECT_EQ (spectrum.numBands, 3);
+    EXPECT_FALSE (spectrum.showBands);
+    EXPECT_FALSE (spectrum.showBandActivity);
+}
+
+TEST (TolvaneSpectrum, PushKeepsACopyInTheOldestSlotAndAsTheLatestFrame)
+{
+    TolvaneSpectrum spectrum;
+    const std::vector<float> a (513, 0.25f), shorter (100, 0.5f);
+
+    push (spectrum, a);
+    EXPECT_EQ (spectrum.writeIndex, 1);
+    EXPECT_EQ (spectrum.latestFrame.size(), 513);
+    EXPECT_EQ (spectrum.history[0][512], 0.25f);
+    EXPECT_EQ (spectrum.history[1][512], 0.0f);
+
+    push (spectrum, shorter);
+    EXPECT_EQ (spectrum.latestFrame.size(), 100);
+    EXPECT_EQ (spectrum.history[1].size(), 100);
+
+    push (spectrum, a, 7);   // the ring wraps: slot 0 again, then slot 1
+    EXPECT_EQ (spectrum.writeIndex, 1);
+    EXPECT_EQ (spectrum.history[0].size(), 513);
+    EXPECT_EQ (spectrum.history[1].size(), 100);
+
+    push (spectrum, a);
+    EXPECT_EQ (spectrum.history[1].size(), 513);
+    EXPECT_EQ (spectrum.writeIndex, 2);
+}
+
+TEST (TolvaneSpectrum, PushWithoutAPositiveSampleRateStoresOnlyTheRate)
+{
+    for (auto rate : { 0.0f, -48000.0f })
+    {
+        TolvaneSpectrum spectrum;
+        const std::vector<float> frame (513, 1.0f);
+        spectrum.pushFrame (frame.data(), 513, rate);
+
+        EXPECT_EQ (spectrum.sampleRate, rate);
+        EXPECT_TRUE (spectrum.latestFrame.isEmpty());
+        EXPECT_EQ (spectrum.writeIndex, 0);
+        EXPECT_EQ (spectrum.history[0][0], 0.0f);
+    }
+}
+
+TEST (TolvaneSpectrum, PlotGeometryForTheTwoPlacements)
+{
+    const struct { int w, h; bool strip; int width, bottom; } cases[] {
+        { 904, 198, true,  894, 169 },   // SIMPLE
+        { 808, 120, false, 798, 103 },   // ADVANCED
+        { 904, 198, false, 894, 181 },
+        {   5,  10, false,   0,   1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto area = TolvaneSpectrum::plotAreaFor (c.w, c.h, c.strip);
+        EXPECT_EQ (area.width, c.width) << c.w << "x" << c.h;
+        EXPECT_EQ (area.bottom, c.bottom) << c.w << "x" << c.h;
+    }
+}
+
+TEST (TolvaneSpectrum, AxesAreLogarithmicInFrequencyAndLinearInDecibels)
+{
+    // W = 798, B = 103: 20 Hz at x 5, 20 kHz at 803, their geometric mean (632.46 Hz) in the
+    // middle; 0 dB at y 9, -96 dB and below at 103.
+    const struct { float frequency, x; } xs[] {
+        { 0.0f, 5.0f }, { 10.0f, 5.0f }, { 20.0f, 5.0f }, { 632.455532f, 404.0f },
+        { 20000.0f, 803.0f }, { 22007.0f, 803.0f },
+        { 44100.0f / 1026.0f, 5.0f + 798.0f * 0.1107540f },  // bin 1: about 11.1 % of the width
+    };
+
+    for (const auto& c : xs)
+        EXPECT_NEAR (TolvaneSpectrum::xOfFrequency (c.frequency, 798), c.x, 0.01) << c.frequency;
+
+    const struct { float decibels, y; } ys[] {
+        { 6.0f, 9.0f }, { 0.0f, 9.0f }, { -12.0f, 20.75f }, { -48.0f, 56.0f }, { -96.0f, 103.0f }, { -120.0f, 103.0f },
+    };
+
+    for (const auto& c : ys)
+        EXPECT_NEAR (TolvaneSpectrum::yOfDecibels (c.decibels, 103), c.y, 1.0e-4) << c.decibels;
+}
+
+TEST (TolvaneSpectrum, GridLinesAreOnePixelAtTruncatedPositions)
+{
+    Advanced a;
+    const auto image = ControlRendering::render (a.spectrum);
+    const auto grid = over (paletteBackground, gridColour);
+
+    // Level lines at trunc (yOf (d)): 9, 20, 32, 44, 56, 67, 79, 91, 103.
+    for (auto y : { 9, 20, 32, 44, 56, 67, 79, 91, 103 })
+    {
+        EXPECT_TRUE (pixelIs (image, clearColumn, y, grid)) << y;
+        EXPECT_TRUE (pixelIs (image, 802, y, grid)) << y;
+        EXPECT_TRUE (pixelIs (image, 804, y, paletteBackground)) << y;
+    }
+
+    for (auto y : { 8, 10, 19, 21, 102, 104 })
+        EXPECT_TRUE (pixelIs (image, clearColumn, y, paletteBackground)) << y;
+
+    // Frequency lines at trunc (xOf (f)) from y 9 to 103.
+    for (auto f : { 20.0f, 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f })
+    {
+        const auto x = (int) TolvaneSpectrum::xOfFrequency (f, 798);
+
+        EXPECT_TRUE (pixelIs (image, x, 50, grid)) << f;
+
+        // Crossing the top level line (which ends before x 803), clear of the "0" label.
+        if (x > 26)
+        {
+            EXPECT_TRUE (pixelIs (image, x, 9, x < 803 ? over (grid, gridColour) : grid)) << f;
+        }
+
+        EXPECT_TRUE (pixelIs (image, x + 1, 50, paletteBackground)) << f;
+        EXPECT_TRUE (pixelIs (image, x, 104, paletteBackground)) << f;
+    }
+}
+
+namespace
+{
+    // Whether a pixel differs visibly from what the grid alone leaves there.
+    bool isInk (juce::Colour c) { return c.getRed() > 0x30; }
+
+    bool insideAny (const std::vector<juce::Rectangle<float>>& areas, int x, int y)
+    {
+        for (const auto& r : areas)
+            if (r.expanded (1.0f).intersects (juce::Rectangle<float> ((float) x, (float) y, 1.0f, 1.0f)))
+                return true;
+
+        return false;
+    }
+}
+
+TEST (TolvaneSpectrum, AxisLabelsStayInsideTheirRectangles)
+{
+    // SIMPLE and ADVANCED: frequency labels in (xOf (f) - 12, B + 3, 24, 10), level labels in
+    // (4, yOf (d) - 5, 22, 10); nothing else is painted brighter than the grid.
+    const struct { int w, h; bool strip; } placements[] { { 904, 198, true }, { 808, 120, false } };
+
+    for (const auto& p : placements)
+    {
+        SCOPED_TRACE (juce::String (p.w) + "x" + juce::String (p.h));
+
+        TolvaneSpectrum spectrum;
+        spectrum.showBandActivity = p.strip;
+        spectrum.setSize (p.w, p.h);
+        const auto area = TolvaneSpectrum::plotAreaFor (p.w, p.h, p.strip);
+
+        std::vector<juce::Rectangle<float>> labels;
+
+        for (auto f : { 20.0f, 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f })
+            labels.emplace_back (TolvaneSpectrum::xOfFrequency (f, area.width) - 12.0f, (float) area.bottom + 3.0f, 24.0f, 10.0f);
+
+        for (auto d : { -96.0f, -72.0f, -48.0f, -24.0f, 0.0f })
+            labels.emplace_back (4.0f, TolvaneSpectrum::yOfDecibels (d, area.bottom) - 5.0f, 22.0f, 10.0f);
+
+        const auto image = ControlRendering::render (spectrum);
+
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x)
+                if (isInk (image.getPixelAt (x, y)))
+                {
+                    ASSERT_TRUE (insideAny (labels, x, y)) << "ink at " << x << ", " << y;
+                }
+
+        for (const auto& r : labels)
+        {
+            bool inked = false;
+
+            for (int y = (int) r.getY(); y < (int) r.getBottom() && ! inked; ++y)
+                for (int x = juce::jmax (0, (int) r.getX()); x < (int) r.getRight() && ! inked; ++x)
+                    inked = isInk (image.getPixelAt (x, y));
+
+            EXPECT_TRUE (inked) << "no text in " << r.toString();
+        }
+    }
+}
+
+TEST (TolvaneSpectrum, ZeroMagnitudesLieOnThePlotBottom)
+{
+    // All bins at 0 give -120 dB, clamped to y = B = 103: the curve runs along the bottom line
+    // and the fill has no area.
+    Advanced a;
+    push (a.spectrum, std::vector<float> (513, 0.0f));
+    const auto image = ControlRendering::render (a.spectrum);
+
+    // Line 2.5 wide (101.75 to 104.25) and 1.2 wide (102.4 to 103.6) around y = 103.
+    const auto row102 = over (over (paletteBackground, glowColour), lineColour, 0.6f);
+    EXPECT_TRUE (pixelIs (image, clearColumn, 102, row102, 6));
+    ControlRendering::expectPixels (image, {
+        { clearColumn, 100, paletteBackground },
+        { clearColumn, 60, paletteBackground },
+        { clearColumn, 105, paletteBackground },
+    });
+}
+
+TEST (TolvaneSpectrum, NothingIsDrawnBeforeTheFirstFrameOrWithoutASampleRate)
+{
+    const auto rowAboveBottom = [] (TolvaneSpectrum& spectrum)
+    {
+        return ControlRendering::render (spectrum).getPixelAt (clearColumn, 102);
+    };
+
+    Advanced before;
+    EXPECT_EQ (rowAboveBottom (before.spectrum), paletteBackground);
+
+    // A frame was shown, then a push with rate 0: the rate alone is stored and the curve goes.
+    Advanced after;
+    push (after.spectrum, std::vector<float> (513, 0.0f));
+    EXPECT_NE (rowAboveBottom (after.spectrum), paletteBackground);
+
+    const std::vector<float> frame (513, 0.0f);
+    after.spectrum.pushFrame (frame.data(), 513, 0.0f);
+    EXPECT_EQ (after.spectrum.latestFrame.size(), 513);
+    EXPECT_EQ (rowAboveBottom (after.spectrum), paletteBackground);
+}
+
+TEST (TolvaneSpectrum, ZeroDecibelBinsReachThePlotTopAndTheFillClosesBackToTheStart)
+{
+    // Every bin at 0 dB: the line runs along y = 9 from x 5 to 803. The fill runs from (5, B)
+    // through the points and is closed by the straight edge from the last point (803, 9) back to
+    // (5, 103): a triangle with its corners at (5, 103), (x1, 9) and (803, 9), x1 = 93.4.
+    Advanced a;
+    push (a.spectrum, std::vector<float> (513, 1.0f), 8);
+    const auto image = ControlRendering::render (a.spectrum);
+    const auto filled = over (paletteBackground, fillColour);
+
+    // The line at y = 9: row 8 carries both strokes (2.5 wide fully, 1.2 wide to 60 %).
+    EXPECT_TRUE (pixelIs (image, clearColumn, 8, over (over (paletteBackground, glowColour), lineColour, 0.6f), 6));
+    EXPECT_TRUE (pixelIs (image, clearColumn, 6, paletteBackground));
+
+    // Closing edge: y = 103 - 94 (x - 5) / 798, at 91.8 for x = 100 and 16.4 for x = 740.
+    for (auto y : { 15, 40, 62, 90 })
+        EXPECT_TRUE (pixelIs (image, 100, y, filled)) << y;
+
+    ControlRendering::expectPixels (image, {
+        { 100, 93, paletteBackground },
+        { clearColumn, 13, filled },
+        { clearColumn, 18, paletteBackground },
+        { clearColumn, 60, paletteBackground },
+    });
+}
+
+TEST (TolvaneSpectrum, CurveIsTheMeanOfTheLastEightFrames)
+{
+    // One frame of ones among seven zero frames: mean 1/8, -18.06 dB, y = 26.69. Its line
+    // reaches 25.44 to 27.94; rows 24 and above stay empty, rows 28 and below are filled.
+    Advanced a;
+    push (a.spectrum, std::vector<float> (513, 1.0f));
+    auto image = ControlRendering::render (a.spectrum);
+
+    EXPECT_TRUE (pixelIs (image, clearColumn, 24, paletteBackground));
+    EXPECT_TRUE (pixelIs (image, clearColumn, 29, over (paletteBackground, fillColour)));
+
+    // Eight more pushes of zeros overwrite every slot: nothing left to fill.
+    push (a.spectrum, std::vector<float> (513, 0.0f), 8);
+    image = ControlRendering::render (a.spectrum);
+    EXPECT_TRUE (pixelIs (image, clearColumn, 29, paletteBackground));
+    EXPECT_TRUE (pixelIs (image, clearColumn, 60, paletteBackground));
+}
+
+TEST (TolvaneSpectrum, BandOverlayColumnsAndCrossoverLines)
+{
+    const auto even = over (paletteBackground, paletteFill.withAlpha ((juce::uint8) 0x8c));
+    const auto odd = over (paletteBackground, paletteFill.withAlpha ((juce::uint8) 0x40));
+    const auto orange = paletteOrange.withAlpha ((juce::uint8) 0xe6);
+
+    // Column centres (x) of bands 0 to 3 with four bands, and the crossover x positions.
+    const int crossoverX[] { (int) TolvaneSpectrum::xOfFrequency (250.0f, 798),
+                             (int) TolvaneSpectrum::xOfFrequency (1500.0f, 798),
+                             (int) TolvaneSpectrum::xOfFrequency (6000.0f, 798) };
+    const int probeX[] { 150, 380, 560, clearColumn };
+
+    const struct { int numBands, bands; } cases[] { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 4 }, { 7, 4 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.numBands);
+
+        Advanced a;
+        a.spectrum.showBands = true;
+        a.spectrum.numBands = c.numBands;
+        const auto image = ControlRendering::render (a.spectrum);
+
+        // Row 14: inside the plot, above the first level line below the top and the names.
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto band = juce::jmin (b, c.bands - 1);
+
+            EXPECT_TRUE (pixelIs (image, probeX[b], 14, band % 2 == 0 ? even : odd)) << "probe " << b;
+        }
+
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto underneath = k < c.bands - 1 ? even : (juce::jmin (k, c.bands - 1) % 2 == 0 ? even : odd);
+            const auto expected = k < c.bands - 1 ? over (underneath, orange) : underneath;
+            EXPECT_TRUE (pixelIs (image, crossoverX[k], 14, expected, 3)) << "crossover " << k;
+        }
+    }
+}
+
+TEST (TolvaneSpectrum, BandNamesAreCentredInTheirColumnsAndShortenedToFit)
+{
+    // Name rectangle: (left + (wi - nw) / 2, 9 + (Hp - 12) / 2, nw, 12), nw = min (wi, 64). A
+    // 200-pixel display (W = 190) has a 49-pixel Lo-Mid column, narrower than 64.
+    const struct { int w, h; } sizes[] { { 808, 120 }, { 200, 120 } };
+
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (size.w);
+
+        TolvaneSpectrum spectrum;
+        spectrum.showBands = true;
+        spectrum.numBands = 4;
+        spectrum.setSize (size.w, size.h);
+        const auto area = TolvaneSpectrum::plotAreaFor (size.w, size.h, false);
+        const auto plotHeight = (float) (area.bottom - 9);
+        const auto image = ControlRendering::render (spectrum);
+
+        const float edges[] { 5.0f,
+                              TolvaneSpectrum::xOfFrequency (250.0f, area.width),
+                              TolvaneSpectrum::xOfFrequency (1500.0f, area.width),
+                              TolvaneSpectrum::xOfFrequency (6000.0f, area.width),
+                              (float) (5 + area.width) };
+
+        // Bands 1 to 3: inside each column, away from the crossover lines, the level labels and
+        // the grid, text shows only within the name rectangle.
+        for (int b = 1; b < 4; ++b)
+        {
+            const auto width = edges[b + 1] - edges[b];
+            const auto nameWidth = juce::jmin (width, 64.0f);
+            const juce::Rectangle<float> name (edges[b] + (width - nameWidth) / 2.0f, 9.0f + (plotHeight - 12.0f) / 2.0f, nameWidth, 12.0f);
+
+            bool inked = false;
+
+            for (int y = 10; y < area.bottom; ++y)
+            {
+                for (int x = (int) edges[b] + 2; x < (int) edges[b + 1] - 1; ++x)
+                {
+                    const auto pixel = image.getPixelAt (x, y);
+
+                    if (pixel.getRed() > 0x50)
+                    {
+                        inked = true;
+                        ASSERT_TRUE (name.expanded (1.0f).contains ((float) x + 0.5f, (float) y + 0.5f))
+                            << bandNames[(size_t) b] << " ink at " << x << ", " << y << " outside " << name.toString();
+                    }
+                }
+            }
+
+            EXPECT_TRUE (inked) << bandNames[(size_t) b];
+        }
+    }
+}
+
+namespace
+{
+    // The SIMPLE placement with the activity strip: 904 x 198, W = 894, B = 169, cells at
+    // y 182 to 188, three bands of cw = 296 at x 5, 304 and 603.
+    struct Simple
+    {
+        Simple()
+        {
+            spectrum.setSize (904, 198);
+            spectrum.showBandActivity = true;
+            spectrum.numBands = 3;
+        }
+
+        TolvaneSpectrum spectrum;
+    };
+
+    const auto cell = over (paletteBackground, paletteOutline.withAlpha ((juce::uint8) 0x8c));
+    const auto bar = over (cell, paletteAccent.withAlpha ((juce::uint8) 0xd9));
+    constexpr int cellCentreX[] { 153, 452, 751 };
+}
+
+TEST (TolvaneSpectrum, ActivityCellsShowOnlyTheirBackgroundForSilence)
+{
+    Simple s;
+    push (s.spectrum, std::vector<float> (513, 0.0f));
+    const auto image = ControlRendering::render (s.spectrum);
+
+    for (auto x : cellCentreX)
+    {
+        for (auto y : { 182, 185, 187 })
+            EXPECT_TRUE (pixelIs (image, x, y, cell)) << x << ", " << y;
+
+        EXPECT_TRUE (pixelIs (image, x, 181, paletteBackground)) << x;
+        EXPECT_TRUE (pixelIs (image, x, 188, paletteBackground)) << x;
+    }
+
+    // Between the cells, 3 pixels apart: 301 to 304.
+    EXPECT_TRUE (pixelIs (image, 302, 185, paletteBackground));
+}
+
+TEST (TolvaneSpectrum, ActivityBarsRiseWithEachBandsShareOfThePeak)
+{
+    // Band means 1, (sqrt (10) - 1) / 9 and 0.003862: activities log10 (1 + 9 e / peak) = 1, 0.5
+    // and 0.015 (under the 0.02 threshold: no bar at all).
+    Simple s;
+    const auto half = (std::sqrt (10.0f) - 1.0f) / 9.0f;
+    const auto tiny = (std::pow (10.0f, 0.015f) - 1.0f) / 9.0f;
+    push (s.spectrum, frameOf ([=] (float f) { return f < 250.0f ? 1.0f : (f < 1500.0f ? half : tiny); }), 8);
+    const auto image = ControlRendering::render (s.spectrum);
+
+    // Band 0: full height, 182 to 188.
+    EXPECT_TRUE (pixelIs (image, cellCentreX[0], 182, bar));
+    EXPECT_TRUE (pixelIs (image, cellCentreX[0], 187, bar));
+
+    // Band 1: bottom half, 185 to 188.
+    EXPECT_TRUE (pixelIs (image, cellCentreX[1], 183, cell));
+    EXPECT_TRUE (pixelIs (image, cellCentreX[1], 186, bar));
+
+    // Band 2: only the cell.
+    EXPECT_TRUE (pixelIs (image, cellCentreX[2], 187, cell));
+    EXPECT_TRUE (pixelIs (image, cellCentreX[2], 182, cell));
+}
+
+TEST (TolvaneSpectrum, NoActivityStripUnlessShown)
+{
+    TolvaneSpectrum spectrum;
+    spectrum.setSize (904, 198);
+    push (spectrum, frameOf ([] (float) { return 0.5f; }), 8);
+    const auto image = ControlRendering::render (spectrum);
+
+    // Without the strip the plot reaches down to B = 181 (its -96 dB line) and nothing is drawn
+    // at 182 to 188 except the frequency labels (x +- 12 around their lines).
+    ControlRendering::expectPixels (image, {
+        { 153, 100, over (paletteBackground, fillColour) },
+        { 153, 181, over (paletteBackground, gridColour) },
+        { 153, 196, paletteBackground },
+        { 660, 186, paletteBackground },
+    });
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "DesktopSupport.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace ControlRendering
+{
+    // A mid grey that no palette colour shares, so every painted pixel stands out from it.
+    inline const juce::Colour backdrop { 0xff808080u };
+
+    // Renders a component and its children as a person would see them over an opaque backdrop.
+    inline juce::Image render (juce::Component& component, juce::Colour background = backdrop)
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+        juce::Graphics g (image);
+        g.fillAll (background);
+        component.paintEntireComponent (g, false);
+        return image;
+    }
+
+    // What a colour with a translucent alpha looks like over an opaque colour, when it covers
+    // the given fraction of the pixel.
+    inline juce::Colour over (juce::Colour below, juce::Colour above, float coverage = 1.0f)
+    {
+        const auto a = above.getFloatAlpha() * coverage;
+        const auto mix = [a] (juce::uint8 top, juce::uint8 bottom)
+        {
+            return (juce::uint8) juce::roundToInt ((float) top * a + (float) bottom * (1.0f - a));
+        };
+
+        return juce::Colour (mix (above.getRed(), below.getRed()),
+                             mix (above.getGreen(), below.getGreen()),
+                             mix (above.getBlue(), below.getBlue()));
+    }
+
+    inline juce::String describe (juce::Colour c)
+    {
+        return "0x" + juce::String::toHexString ((int) c.getARGB()).paddedLeft ('0', 8);
+    }
+
+    // Pixel (x, y) is within tolerance of the expected opaque colour in every channel.
+    inline ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 2)
+    {
+        if (! image.getBounds().contains (x, y))
+            return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") lies outside the image";
+
+        const auto actual = image.getPixelAt (x, y);
+        const auto close = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
+
+        if (close (actual.getAlpha(), expected.getAlpha()) && close (actual.getRed(), expected.getRed())
+            && close (actual.getGreen(), expected.getGreen()) && close (actual.getBlue(), expected.getBlue()))
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << describe (actual)
+                                             << ", expected " << describe (expected) << " within " << tolerance;
+    }
+
+    // A pixel and the opaque colour a person should see there.
+    struct Probe
+    {
+        int x, y;
+        juce::Colour colour;
+    };
+
+    inline void expectPixels (const juce::Image& image, std::initializer_list<Probe> probes, int tolerance = 2)
+    {
+        for (const auto& p : probes)
+            EXPECT_TRUE (pixelIs (image, p.x, p.y, p.colour, tolerance));
+    }
+
+    using DesktopSupport::dispatchPendingMessages;
+    using DesktopSupport::pumpMessagesFor;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <functional>
+
+// Signal helpers for the DSP tests: sine generation, sine measurement by correlation, block-wise
+// processing and bit-exact comparison.
+namespace signal_measure
+{
+    inline constexpr double twoPi = 6.283185307179586476925286766559;
+
+    // A sine of the given frequency and amplitude in every channel, starting at phase 0.
+    inline juce::AudioBuffer<float> makeSine (int numChannels, int numSamples, double frequency,
+                                              double amplitude, double sampleRate)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, (float) (amplitude * std::sin (twoPi * frequency * i / sampleRate)));
+
+        return buffer;
+    }
+
+    // An independent copy of a buffer.
+    inline juce::AudioBuffer<float> copyOf (const juce::AudioBuffer<float>& source)
+    {
+        juce::AudioBuffer<float> copy;
+        copy.makeCopyOf (source);
+        return copy;
+    }
+
+    // Adds a sine to every channel.
+    inline void addSine (juce::AudioBuffer<float>& buffer, double frequency, double amplitude, double sampleRate)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.addSample (channel, i, (float) (amplitude * std::sin (twoPi * frequency * i / sampleRate)));
+    }
+
+    // Uniform noise in -amplitude..amplitude, reproducible from the seed.
+    inline juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, float amplitude, juce::int64 seed)
+    {
+        juce::Random random (seed);
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+
+        return buffer;
+    }
+
+    // The component of a sinusoid at the given frequency in samples [start, start + length) of one
+    // channel, as a complex amplitude a e^{i phi} for a * sin (w n + phi) with n counted from 0.
+    // Exact when the window holds a whole number of periods.
+    inline std::complex<double> sineComponent (const juce::AudioBuffer<float>& buffer, int channel, int start, int length,
+                                               double frequency, double sampleRate)
+    {
+        double sinSum = 0.0, cosSum = 0.0;
+        const auto* samples = buffer.getReadPointer (channel);
+
+        for (int n = start; n < start + length; ++n)
+        {
+            const auto w = twoPi * frequency * n / sampleRate;
+            sinSum += samples[n] * std::sin (w);
+            cosSum += samples[n] * std::cos (w);
+        }
+
+        return std::complex<double> (sinSum, cosSum) * (2.0 / length);
+    }
+
+    inline double amplitudeOf (const juce::AudioBuffer<float>& buffer, int channel, int start, int length,
+                               double frequency, double sampleRate)
+    {
+        return std::abs (sineComponent (buffer, channel, start, length, frequency, sampleRate));
+    }
+
+    inline double gainToDb (double gain) { return 20.0 * std::log10 (gain); }
+
+    // Runs the processing callback over consecutive blocks of the buffer, each presented as a
+    // buffer of its own that refers to the samples in place.
+    inline void processInBlocks (juce::AudioBuffer<float>& buffer, int blockSize,
+                                 const std::function<void (juce::AudioBuffer<float>&)>& processBlock)
+    {
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                            juce::jmin (blockSize, buffer.getNumSamples() - start));
+            processBlock (block);
+        }
+    }
+
+    // True when both buffers have the same shape and the same bits in every sample.
+    inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel),
+                             sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+
+        return true;
+    }
+
+    // The response of a biquad b0..b2 / a0..a2 at a frequency, evaluated in double precision.
+    inline std::complex<double> biquadResponse (const double (&b)[3], const double (&a)[3], double frequency, double sampleRate)
+    {
+        const auto z1 = std::polar (1.0, -twoPi * frequency / sampleRate);
+        const auto z2 = z1 * z1;
+        return (b[0] + b[1] * z1 + b[2] * z2) / (a[0] + a[1] * z1 + a[2] * z2);
+    }
+
+    // Keeps the compiler from evaluating a maths call at compile time, so an expected value is
+    // computed by the same run-time library as the code under test.
+    inline float opaque (float x)
+    {
+        volatile float v = x;
+        return v;
+    }
+}
