@@ -1,5 +1,9 @@
 #include "TolvaneAudioProcessor.h"
 
+#include "ClassicNumberFormat.h"
+#include "FactoryPresetTable.h"
+#include "StateBlock.h"
+
 #include <cmath>
 
 namespace
@@ -47,6 +51,8 @@ TolvaneAudioProcessor::TolvaneAudioProcessor()
 {
     for (size_t position = 0; position < parameterValues.size(); ++position)
         parameterValues[position] = valueTreeState.getRawParameterValue (parameterIdsByPosition[position]);
+
+    buildFactoryPresets();
 }
 
 TolvaneAudioProcessor::~TolvaneAudioProcessor() = default;
@@ -497,11 +503,59 @@ void TolvaneAudioProcessor::measureCpuLoad (std::int64_t startTicks, int numSamp
 }
 
 //==================================================================================================
+void TolvaneAudioProcessor::buildFactoryPresets()
+{
+    factoryPresets.clear();
+
+    for (int index = 0; index < FactoryPresetTable::numPresets; ++index)
+        factoryPresets.add ({ FactoryPresetTable::name (index), presetToXml (FactoryPresetTable::values (index)) });
+}
+
+juce::String TolvaneAudioProcessor::presetToXml (const std::map<juce::String, double>& values)
+{
+    juce::String text ("<TolvaneState>");
+
+    for (const auto* id : parameterIdsByPosition)
+    {
+        const auto found = values.find (id);
+        const auto value = found != values.end() ? found->second : 0.0;
+
+        text << "<PARAM id=\"" << id << "\" value=\"" << ClassicNumberFormat::fixed (value, 6) << "\"/>";
+    }
+
+    return text + "</TolvaneState>";
+}
+
 int TolvaneAudioProcessor::getNumPrograms() { return factoryPresets.size(); }
 
 int TolvaneAudioProcessor::getCurrentProgram() { return currentPresetIndex.load (std::memory_order_relaxed); }
 
-void TolvaneAudioProcessor::setCurrentProgram (int) {}
+void TolvaneAudioProcessor::setCurrentProgram (int index)
+{
+    if (index < 0 || index >= factoryPresets.size())
+        return;
+
+    const auto document = juce::parseXML (factoryPresets.getReference (index).xmlText);
+
+    if (document == nullptr)
+        return;
+
+    for (const auto* child : document->getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase ("PARAM"))
+            continue;
+
+        auto* parameter = valueTreeState.getParameter (child->getStringAttribute ("id"));
+
+        if (parameter == nullptr)
+            continue;
+
+        const auto value = static_cast<float> (child->getDoubleAttribute ("value"));
+        parameter->setValueNotifyingHost (parameter->getNormalisableRange().convertTo0to1 (value));
+    }
+
+    currentPresetIndex.store (index);
+}
 
 const juce::String TolvaneAudioProcessor::getProgramName (int index)
 {
@@ -514,9 +568,44 @@ const juce::String TolvaneAudioProcessor::getProgramName (int index)
 void TolvaneAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 //==================================================================================================
-void TolvaneAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void TolvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = valueTreeState.copyState();
 
-void TolvaneAudioProcessor::setStateInformation (const void*, int) {}
+    // Parameter values are doubles in the tree; written by JUCE 7 they would follow the host's
+    // global locale, so they go in as classic-locale text.
+    ClassicNumberFormat::makeDoublePropertiesClassic (state);
+
+    auto xml = state.createXml();
+    xml->setAttribute ("currentPresetIndex", currentPresetIndex.load());
+    copyXmlToBinary (*xml, destData);
+}
+
+void TolvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = StateBlock::readXml (data, sizeInBytes);
+
+    if (xml == nullptr)
+        return;
+
+    auto newState = juce::ValueTree::fromXml (*xml);
+
+    // The framework reads a parameter's value as a float and would pass NaN straight into the
+    // parameter; such a value counts as missing, so the parameter takes its default, as it does
+    // for a PARAM child without a value.
+    const juce::Identifier idProperty ("id"), valueProperty ("value");
+
+    for (auto child : newState)
+        if (valueTreeState.getParameter (child.getProperty (idProperty).toString()) != nullptr
+            && std::isnan (static_cast<float> (child.getProperty (valueProperty))))
+            child.removeProperty (valueProperty, nullptr);
+
+    valueTreeState.replaceState (newState);
+
+    currentPresetIndex.store (xml->hasAttribute ("currentPresetIndex")
+                                  ? StateBlock::readDecimalInt (xml->getStringAttribute ("currentPresetIndex"))
+                                  : -1);
+}
 
 //==================================================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

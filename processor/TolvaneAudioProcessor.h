@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 // Tolvane's audio processor: a multiband harmonic saturator.
@@ -60,6 +61,14 @@ public:
 
     //==============================================================================================
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // Fills factoryPresets with the seven factory presets (called once, by the constructor).
+    void buildFactoryPresets();
+
+    // The preset XML text for a table of parameter values: one line, the 39 parameters in the
+    // order of parameterIdsByPosition, each value with six decimals in the classic locale; an ID
+    // missing from the table is written with the value 0.
+    static juce::String presetToXml (const std::map<juce::String, double>& values);
 
     //==============================================================================================
     // Members, in declaration order. They are public so that the editor can read the published

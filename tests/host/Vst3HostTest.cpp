@@ -29,6 +29,11 @@ namespace
         "Output Ceiling", "Oversample 4x",
     };
 
+    const char* const expectedProgramNames[] = {
+        "Warm Analog Glue", "Vintage Tape Sizzle", "Transistor Edge", "Clean Harmonic Lift",
+        "Multi-Band Character", "Aggressive Crunch", "Smooth Mastering Chain",
+    };
+
     juce::File moduleBinary()
     {
         const juce::File bundle (bundlePath);
@@ -169,6 +174,15 @@ TEST_F (HostFixture, HostInstantiatesThePlugInAndSeesItsParameters)
         extraNames.add (parameters[i]->getName (100));
 
     EXPECT_TRUE (extraNames.contains ("Bypass")) << extraNames.joinIntoString (", ");
+
+    // With more than one program the VST3 client adds a program parameter.
+    EXPECT_TRUE (extraNames.contains ("Program")) << extraNames.joinIntoString (", ");
+
+    // The seven factory presets are the host's programs.
+    ASSERT_EQ (instance->getNumPrograms(), (int) std::size (expectedProgramNames));
+
+    for (int i = 0; i < instance->getNumPrograms(); ++i)
+        EXPECT_EQ (instance->getProgramName (i), juce::String (expectedProgramNames[i])) << "program " << i;
 
     // A block of audio runs through the module without trouble.
     instance->prepareToPlay (48000.0, 512);
