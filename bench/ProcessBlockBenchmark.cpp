@@ -81,6 +81,12 @@ namespace
         runProcessBlock (state, [] (TolvaneAudioProcessor&) {});
     }
 
+    // Factory preset 4, "Multi-Band Character": three bands.
+    void factoryPresetFour (benchmark::State& state)
+    {
+        runProcessBlock (state, [] (TolvaneAudioProcessor& p) { p.setCurrentProgram (4); });
+    }
+
     // Everything running at its most expensive: four bands on the 16x path, the exciter, and
     // the macros at their ends.
     void worstCase (benchmark::State& state)
@@ -90,6 +96,7 @@ namespace
 }
 
 BENCHMARK (defaultParameters)->Name ("processBlock/default")->Unit (benchmark::kMicrosecond);
+BENCHMARK (factoryPresetFour)->Name ("processBlock/factory_preset_4")->Unit (benchmark::kMicrosecond);
 BENCHMARK (worstCase)->Name ("processBlock/worst_case")->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
