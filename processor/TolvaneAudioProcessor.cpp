@@ -134,16 +134,372 @@ bool TolvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 }
 
 //==================================================================================================
-void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int)
+namespace
 {
-    sampleRate.store (newSampleRate, std::memory_order_relaxed);
+    using ArrayDesigns = juce::dsp::IIR::ArrayCoefficients<float>;
+
+    // Q of every shelf and crossover section: the float 0.707, not 1/sqrt (2).
+    constexpr float shelfQ = 0.707f;
+
+    // An equaliser frequency as it is designed: at low sample rates the high-shelf (below
+    // 40 kHz) and bell (below 16 kHz) ranges reach past half the rate, where the biquad designs
+    // turn unstable and the filter would silence the output for good. Such frequencies are
+    // designed just below half the rate; every other frequency is designed as it stands.
+    float equaliserDesignFrequency (float frequency, double rate) noexcept
+    {
+        const auto limit = (float) (rate * 0.49);
+        return frequency > limit ? limit : frequency;
+    }
+
+    // The number of bands minus one selected by a plain bandCount value: the value plus 0.25,
+    // truncated towards zero, gives 1 or 2 as such, 3 for 3 or more, 0 otherwise.
+    int bandIndexForParameter (float bandCount) noexcept
+    {
+        const auto e = bandCount + 0.25f;
+
+        if (! (e >= 1.0f)) // below 1, negative or not a number
+            return 0;
+
+        return e >= 3.0f ? 3 : (int) e;
+    }
+
+    void sanitise (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto* samples = buffer.getWritePointer (channel);
+
+            for (int s = 0; s < numSamples; ++s)
+                if (! std::isfinite (samples[s]))
+                    samples[s] = 0.0f;
+        }
+    }
+
+    template <typename Filter>
+    void processInPlace (Filter& filter, juce::dsp::AudioBlock<float>& block) noexcept
+    {
+        filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
+    // 3 x the RMS of channels 0..k-1, limited to 0..1.
+    float meterLevel (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    {
+        float sumOfSquares = 0.0f;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto* samples = buffer.getReadPointer (channel);
+
+            for (int s = 0; s < numSamples; ++s)
+                sumOfSquares += samples[s] * samples[s];
+        }
+
+        const auto level = 3.0f * std::sqrt (sumOfSquares / (float) (numChannels * numSamples));
+
+        if (level < 0.0f)
+            return 0.0f;
+
+        return juce::jmin (level, 1.0f);
+    }
 }
 
-void TolvaneAudioProcessor::releaseResources() {}
-
-void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
 {
-    // The signal chain is not built yet: the block passes through unchanged.
+    sampleRate.store (newSampleRate, std::memory_order_relaxed);
+
+    const int channels = juce::jmin (getTotalNumInputChannels(), getTotalNumOutputChannels());
+
+    dryBuffer.setSize (channels, samplesPerBlock);
+    dryBuffer.clear();
+
+    analyser.prepare (newSampleRate);
+
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        bands[b].prepare (newSampleRate, samplesPerBlock, channels);
+        bandBuffers[b].setSize (channels, samplesPerBlock);
+        bandBuffers[b].clear();
+    }
+
+    updateCrossover (newSampleRate);
+
+    const juce::dsp::ProcessSpec spec { newSampleRate, (juce::uint32) samplesPerBlock, (juce::uint32) channels };
+
+    for (auto* filter : { &preEqLowShelf, &preEqBell, &preEqHighShelf, &postEqLowShelf, &postEqBell, &postEqHighShelf })
+        filter->prepare (spec);
+
+    updatePreEq (newSampleRate);
+    updatePostEq (newSampleRate);
+
+    const auto highOversampling = parameterValues[ParamPos::oversample4x]->load (std::memory_order_relaxed) > 0.5f;
+
+    for (auto& band : bands)
+        band.saturation.useHighOversampling = highOversampling;
+
+    // The 16x path's latency plus the exciter's, whichever path is in use; the framework tells
+    // the host only when the sum differs from the latency it already holds.
+    setLatencySamples (bands[0].saturation.getLatencyInSamples() + bands[0].exciter.getLatencyInSamples());
+
+    numPreparedChannels = channels;
+    analysisHopCounter = 0;
+}
+
+void TolvaneAudioProcessor::releaseResources()
+{
+    analyser.reset();
+
+    for (auto& band : bands)
+        band.reset();
+
+    for (auto& bandBuffer : bandBuffers)
+        if (bandBuffer.getNumChannels() != 0 || bandBuffer.getNumSamples() != 0)
+            bandBuffer.setSize (0, 0);
+
+    dryBuffer.clear();
+
+    for (auto* filter : { &preEqLowShelf, &preEqBell, &preEqHighShelf, &postEqLowShelf, &postEqBell, &postEqHighShelf })
+        filter->reset();
+}
+
+void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (buffer.getNumChannels() <= numPreparedChannels)
+    {
+        processChain (buffer);
+        return;
+    }
+
+    // Outside the host contract (no prepareToPlay yet, or a buffer wider than the buses): the
+    // chain runs over the channels it was prepared for and leaves the others as they are.
+    juce::AudioBuffer<float> preparedChannels (buffer.getArrayOfWritePointers(), numPreparedChannels, buffer.getNumSamples());
+    processChain (preparedChannels);
+}
+
+void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto startTicks = juce::Time::getHighResolutionTicks();
+
+    const int n = buffer.getNumSamples();
+
+    if (n <= 0)
+        return;
+
+    const int numChannels = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
+
+    if (numChannels <= 0)
+        return;
+
+    // Block-start parameter values. The equalisers read their own when they are brought up to date.
+    const auto value = [this] (int position) { return parameterValues[(size_t) position]->load (std::memory_order_relaxed); };
+
+    const auto lift = value (ParamPos::lift);
+    const auto character = value (ParamPos::character);
+    const auto mix = value (ParamPos::mix);
+    const auto tiltAmount = value (ParamPos::tiltAmount);
+    const auto exciterAmount = value (ParamPos::exciterAmount);
+    const auto exciterEnabled = value (ParamPos::exciterEnabled);
+    const auto bandCount = value (ParamPos::bandCount);
+    const auto outputCeiling = value (ParamPos::outputCeiling);
+    const auto oversample4x = value (ParamPos::oversample4x);
+
+    std::array<float, 4> drives {}, modes {}, harmonicReductions {}, bandGains {};
+
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        drives[b] = value (ParamPos::satDrive + (int) b);
+        modes[b] = value (ParamPos::satMode + (int) b);
+        harmonicReductions[b] = value (ParamPos::satHarmRed + (int) b);
+        bandGains[b] = value (ParamPos::bandGain + (int) b);
+    }
+
+    const auto bandIndex = bandIndexForParameter (bandCount);
+
+    if (bandIndex != bandCountIndex.load (std::memory_order_relaxed))
+    {
+        bandCountIndex.store (bandIndex, std::memory_order_relaxed);
+        updateCrossover (sampleRate.load (std::memory_order_relaxed));
+    }
+
+    const int numBands = bandIndex + 1;
+    const auto rate = sampleRate.load (std::memory_order_relaxed);
+
+    for (auto& band : bands)
+        band.saturation.useHighOversampling = oversample4x > 0.5f;
+
+    sanitise (buffer, numChannels, n);
+    dryBuffer.makeCopyOf (buffer, true);
+
+    if (bypassed.load())
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            buffer.copyFrom (channel, 0, dryBuffer, channel, 0, n);
+
+        updateLevelMeters (dryBuffer, buffer, numChannels, n);
+        measureCpuLoad (startTicks, n);
+        return;
+    }
+
+    juce::dsp::AudioBlock<float> block (buffer);
+
+    updatePreEq (rate);
+    processInPlace (preEqLowShelf, block);
+    processInPlace (preEqBell, block);
+    processInPlace (preEqHighShelf, block);
+
+    analysisHopCounter += n;
+
+    if (analysisHopCounter >= SpectrumAnalyser::analysisHop)
+    {
+        analysisHopCounter -= SpectrumAnalyser::analysisHop;
+        analyser.analyse (buffer, numChannels, n);
+
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+            bands[b].ramps.setTargets (analyser.snapshot, lift, character, drives[b], modes[b],
+                                       harmonicReductions[b], tiltAmount, exciterAmount, exciterEnabled);
+
+        harmonicActivity.store (lift * analyser.snapshot.level, std::memory_order_relaxed);
+    }
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+        bands[b].ramps.advance (n);
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        bandBuffers[b].makeCopyOf (buffer, true);
+        bands[b].process (bandBuffers[b], numChannels, n, lift, exciterEnabled, bandGains[b]);
+    }
+
+    buffer.clear();
+
+    for (int b = 0; b < numBands; ++b)
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.addFrom (channel, 0, bandBuffers[(size_t) b], channel, 0, n);
+
+    updatePostEq (rate);
+    processInPlace (postEqLowShelf, block);
+    processInPlace (postEqBell, block);
+    processInPlace (postEqHighShelf, block);
+
+    // Soft output ceiling: tanh (x / c) x c approaches +-c.
+    const auto ceilingDb = outputCeiling < -12.0f ? -12.0f : juce::jmin (outputCeiling, -0.1f);
+    const auto ceiling = juce::Decibels::decibelsToGain (ceilingDb);
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int s = 0; s < n; ++s)
+            samples[s] = std::tanh (samples[s] / ceiling) * ceiling;
+    }
+
+    if (mix < 0.999f)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto* samples = buffer.getWritePointer (channel);
+            const auto* dry = dryBuffer.getReadPointer (channel);
+
+            for (int s = 0; s < n; ++s)
+                samples[s] = (samples[s] - dry[s]) * mix + dry[s];
+        }
+    }
+
+    sanitise (buffer, numChannels, n);
+
+    updateLevelMeters (dryBuffer, buffer, numChannels, n);
+    measureCpuLoad (startTicks, n);
+}
+
+//==================================================================================================
+void TolvaneAudioProcessor::updatePreEq (double rate)
+{
+    updateEqualiser (ParamPos::preEq, preEqCache, preEqLowShelf, preEqBell, preEqHighShelf, rate);
+}
+
+void TolvaneAudioProcessor::updatePostEq (double rate)
+{
+    updateEqualiser (ParamPos::postEq, postEqCache, postEqLowShelf, postEqBell, postEqHighShelf, rate);
+}
+
+void TolvaneAudioProcessor::updateEqualiser (int firstPosition, std::array<float, 8>& cache,
+                                             EqFilter& lowShelf, EqFilter& bell, EqFilter& highShelf, double rate)
+{
+    std::array<float, 7> values {};
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = parameterValues[(size_t) firstPosition + i]->load (std::memory_order_relaxed);
+
+    bool unchanged = (double) cache[7] == rate;
+
+    for (size_t i = 0; i < values.size(); ++i)
+        unchanged = unchanged && values[i] == cache[i];
+
+    if (unchanged)
+        return;
+
+    std::copy (values.begin(), values.end(), cache.begin());
+    cache[7] = (float) rate;
+
+    using namespace ParamPos;
+
+    // Each design is copied into the filter's existing coefficient object, so the per-channel
+    // states carry on; the array designs need no heap allocation.
+    *lowShelf.state = ArrayDesigns::makeLowShelf (rate, equaliserDesignFrequency (values[lowShelfFreq], rate), shelfQ,
+                                                  juce::Decibels::decibelsToGain (values[lowShelfGain]));
+    *bell.state = ArrayDesigns::makePeakFilter (rate, equaliserDesignFrequency (values[bellFreq], rate), values[bellQ],
+                                                juce::Decibels::decibelsToGain (values[bellGain]));
+    *highShelf.state = ArrayDesigns::makeHighShelf (rate, equaliserDesignFrequency (values[highShelfFreq], rate), shelfQ,
+                                                    juce::Decibels::decibelsToGain (values[highShelfGain]));
+}
+
+void TolvaneAudioProcessor::updateCrossover (double rate)
+{
+    const int numBands = bandCountIndex.load (std::memory_order_relaxed) + 1;
+
+    const auto unityLow = ArrayDesigns::makeLowShelf (rate, 1000.0f, shelfQ, 1.0f);
+    const auto unityHigh = ArrayDesigns::makeHighShelf (rate, 1000.0f, shelfQ, 1.0f);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        bands[(size_t) b].lowPass.setDesign (unityLow);
+        bands[(size_t) b].highPass.setDesign (unityHigh);
+    }
+
+    if (numBands == 1)
+        return;
+
+    // Band b > 0 starts at split point b - 1; band b < numBands - 1 ends at split point b.
+    for (int b = 0; b < numBands; ++b)
+    {
+        if (b > 0)
+            bands[(size_t) b].highPass.setDesign (ArrayDesigns::makeHighPass (rate, crossoverFrequencies[(size_t) b - 1], shelfQ));
+
+        if (b < numBands - 1)
+            bands[(size_t) b].lowPass.setDesign (ArrayDesigns::makeLowPass (rate, crossoverFrequencies[(size_t) b], shelfQ));
+    }
+}
+
+//==================================================================================================
+void TolvaneAudioProcessor::updateLevelMeters (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
+                                               int numChannels, int numSamples)
+{
+    inputLevel.store (meterLevel (input, numChannels, numSamples), std::memory_order_relaxed);
+    outputLevel.store (meterLevel (output, numChannels, numSamples), std::memory_order_relaxed);
+}
+
+void TolvaneAudioProcessor::measureCpuLoad (std::int64_t startTicks, int numSamples)
+{
+    const auto now = juce::Time::getHighResolutionTicks();
+    const auto budget = (double) juce::Time::getHighResolutionTicksPerSecond() * numSamples
+                        / juce::jmax (1.0, sampleRate.load (std::memory_order_relaxed));
+
+    if (budget > 0.0)
+    {
+        const auto load = (float) ((double) (now - startTicks) * 100.0 / budget);
+        const auto previous = cpuLoadPercent.load (std::memory_order_relaxed);
+        cpuLoadPercent.store (previous + (load - previous) * 0.08f, std::memory_order_relaxed);
+    }
 }
 
 //==================================================================================================

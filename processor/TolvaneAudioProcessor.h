@@ -22,6 +22,11 @@
 // processBlock runs on the audio thread, takes no lock and never waits. The values the editor
 // displays are published as relaxed atomics written by the audio thread; `bypassed` is written
 // by the editor and read once per block.
+//
+// Real-time rules: prepareToPlay allocates every buffer, filter, transform and oversampler;
+// processBlock allocates nothing (coefficient designs are written into the filters' existing
+// coefficient objects), except that the dry and band buffers grow for a block longer than any
+// announced, or for the first block after releaseResources, which gives the band buffers up.
 class TolvaneAudioProcessor final : public juce::AudioProcessor
 {
 public:
@@ -114,6 +119,26 @@ public:
 
 private:
     static BusesProperties makeBusesProperties();
+
+    // processBlock's chain over a buffer whose channels were all prepared.
+    void processChain (juce::AudioBuffer<float>& buffer);
+
+    // Bring the emphasis equalisers' coefficients up to date: a design runs only when one of the
+    // seven values or the sample rate differs from the cache.
+    void updatePreEq (double rate);
+    void updatePostEq (double rate);
+    void updateEqualiser (int firstPosition, std::array<float, 8>& cache,
+                          EqFilter& lowShelf, EqFilter& bell, EqFilter& highShelf, double rate);
+
+    // Lays the crossover sections of the active bands out for bandCountIndex + 1 bands.
+    void updateCrossover (double rate);
+
+    void updateLevelMeters (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
+                            int numChannels, int numSamples);
+    void measureCpuLoad (std::int64_t startTicks, int numSamples);
+
+    // Channel count the chain was prepared for (0 before the first prepareToPlay).
+    int numPreparedChannels = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneAudioProcessor)
 };

@@ -1,0 +1,241 @@
+// Counts every heap allocation and free made on the calling thread while counting is switched
+// on: the global operator new/delete family is replaced, and so are the C allocator entry points
+// (the framework's HeapBlock and Array storage use malloc, calloc and realloc directly). All of
+// them forward to glibc's own allocator.
+
+#include "ChainTestSupport.h"
+
+#include <cstdlib>
+#include <new>
+
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
+}
+
+namespace
+{
+    thread_local bool counting = false;
+    thread_local long allocations = 0;
+    thread_local long frees = 0;
+
+    void noteAllocation() noexcept
+    {
+        if (counting)
+            ++allocations;
+    }
+
+    void noteFree (void* p) noexcept
+    {
+        if (counting && p != nullptr)
+            ++frees;
+    }
+
+    void* allocateOrThrow (std::size_t size)
+    {
+        noteAllocation();
+
+        if (auto* p = __libc_malloc (size == 0 ? 1 : size))
+            return p;
+
+        throw std::bad_alloc();
+    }
+
+    void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
+    {
+        noteAllocation();
+
+        if (auto* p = __libc_memalign ((size_t) alignment, size == 0 ? 1 : size))
+            return p;
+
+        throw std::bad_alloc();
+    }
+
+    void release (void* p) noexcept
+    {
+        noteFree (p);
+        __libc_free (p);
+    }
+
+    // Counts what one call makes on this thread.
+    struct Counts
+    {
+        long allocations = 0, frees = 0;
+    };
+
+    template <typename Function>
+    Counts countDuring (Function&& function)
+    {
+        const auto allocationsBefore = allocations, freesBefore = frees;
+        counting = true;
+        function();
+        counting = false;
+        return { allocations - allocationsBefore, frees - freesBefore };
+    }
+}
+
+extern "C"
+{
+    void* malloc (size_t size) { noteAllocation(); return __libc_malloc (size); }
+    void* calloc (size_t count, size_t size) { noteAllocation(); return __libc_calloc (count, size); }
+    void* realloc (void* p, size_t size) { noteAllocation(); return __libc_realloc (p, size); }
+    void* aligned_alloc (size_t alignment, size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
+    void* memalign (size_t alignment, size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
+    void free (void* p) { release (p); }
+
+    int posix_memalign (void** result, size_t alignment, size_t size)
+    {
+        noteAllocation();
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr ? 0 : 12; // ENOMEM
+    }
+}
+
+void* operator new (std::size_t size) { return allocateOrThrow (size); }
+void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAlignedOrThrow (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAlignedOrThrow (size, a); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
+
+//==================================================================================================
+using namespace chaintest;
+
+namespace
+{
+    constexpr double fs = 48000.0;
+    constexpr int blockSize = 512;
+
+    // Every stage running: the worst case, with the high band folding and a pre-emphasis bell.
+    void setAllStagesRunning (TolvaneAudioProcessor& processor)
+    {
+        processor_settings::setWorstCase (processor);
+        setParameter (processor, "satModeHigh", 1.0f);
+        setParameter (processor, "preEqBellGain", 3.0f);
+    }
+
+    struct Noise
+    {
+        juce::Random random { 42 };
+        juce::AudioBuffer<float> block { 2, blockSize };
+
+        juce::AudioBuffer<float>& next()
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < blockSize; ++s)
+                    block.setSample (c, s, 0.7f * (2.0f * random.nextFloat() - 1.0f));
+
+            return block;
+        }
+    };
+
+    // A prepared processor with every stage running after the given number of warm-up blocks.
+    struct RunningProcessor
+    {
+        explicit RunningProcessor (int warmUpBlocks)
+        {
+            setAllStagesRunning (processor);
+            prepare (processor, fs, blockSize);
+            process (warmUpBlocks);
+        }
+
+        void process (int numBlocks)
+        {
+            for (int k = 0; k < numBlocks; ++k)
+                processor.processBlock (noise.next(), midi);
+        }
+
+        TolvaneAudioProcessor processor;
+        Noise noise;
+        juce::MidiBuffer midi;
+    };
+}
+
+TEST (Allocations, CounterSeesAllocationsOnThisThread)
+{
+    const auto counts = countDuring ([]
+    {
+        auto* p = std::malloc (16);
+        std::free (p);
+        delete new int (3);
+        juce::HeapBlock<float> block (64);
+        juce::Array<int> array;
+        array.add (1);
+    });
+
+    EXPECT_EQ (counts.allocations, 4);
+    EXPECT_EQ (counts.frees, 4);
+}
+
+TEST (Allocations, ProcessBlockAllocatesNothingInSteadyState)
+{
+    // Warm-up: the ramps reach their first targets and every stage has run.
+    RunningProcessor running (200);
+    const auto& processor = running.processor;
+
+    const auto counts = countDuring ([&] { running.process (400); });
+
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.frees, 0);
+
+    // Every stage of every band was running: the 16x path, the exciter, a moving tilt.
+    EXPECT_EQ (processor.bandCountIndex.load(), 3);
+
+    for (const auto& band : processor.bands)
+    {
+        EXPECT_EQ (band.saturation.cachedRateMultiplier, 4);
+        EXPECT_GT (band.ramps[RampSlot::Drive].current, 0.0f);
+        EXPECT_GT (band.ramps[RampSlot::ExciterAmount].current, 0.001f);
+        EXPECT_EQ (band.ramps[RampSlot::ExciterOn].current, 1.0f);
+        EXPECT_TRUE (std::isfinite (band.tilt.cachedTiltDb));
+    }
+}
+
+TEST (Allocations, SettingChangesRedesignWithoutAllocating)
+{
+    RunningProcessor running (50);
+
+    struct Change
+    {
+        const char* id;
+        float value;
+    };
+
+    // Equaliser, crossover, oversampling path, tilt, drive and harmonic-reduction changes.
+    const Change changes[] = {
+        { "preEqLowShelfGain", 6.0f }, { "postEqBellFreq", 3000.0f }, { "bandCount", 1.0f }, { "bandCount", 3.0f },
+        { "oversample4x", 0.0f }, { "tiltAmount", 1.0f }, { "satDriveLow", 1.0f }, { "satHarmRedLoMid", 0.1f },
+        { "satModeLoMid", 0.9f }, { "character", -1.0f }, { "exciterEnabled", 0.0f }, { "exciterEnabled", 1.0f },
+    };
+
+    for (const auto& change : changes)
+    {
+        setParameter (running.processor, change.id, change.value);
+
+        const auto counts = countDuring ([&] { running.process (10); });
+
+        EXPECT_EQ (counts.allocations, 0) << change.id;
+        EXPECT_EQ (counts.frees, 0) << change.id;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    return RUN_ALL_TESTS();
+}

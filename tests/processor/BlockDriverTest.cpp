@@ -1,0 +1,502 @@
+#include "ChainTestSupport.h"
+
+#include <limits>
+
+using namespace chaintest;
+
+namespace
+{
+    constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+
+    // The published values and driver counters a block may change.
+    struct Observed
+    {
+        float inputLevel, outputLevel, cpuLoadPercent, harmonicActivity;
+        int bandCountIndex;
+        std::int64_t hopCounter;
+        int fifoIndex;
+
+        bool operator== (const Observed& o) const
+        {
+            return inputLevel == o.inputLevel && outputLevel == o.outputLevel && cpuLoadPercent == o.cpuLoadPercent
+                && harmonicActivity == o.harmonicActivity && bandCountIndex == o.bandCountIndex
+                && hopCounter == o.hopCounter && fifoIndex == o.fifoIndex;
+        }
+    };
+
+    Observed observe (const TolvaneAudioProcessor& p)
+    {
+        return { p.inputLevel.load(), p.outputLevel.load(), p.cpuLoadPercent.load(), p.harmonicActivity.load(),
+                 p.bandCountIndex.load(), p.analysisHopCounter, p.analyser.fifoIndex };
+    }
+
+    // 3 x the RMS of a buffer's first channels, limited to 1, in double precision.
+    double meterFormula (const juce::AudioBuffer<float>& buffer, int numChannels)
+    {
+        double sum = 0.0;
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int s = 0; s < buffer.getNumSamples(); ++s)
+                sum += (double) buffer.getSample (c, s) * buffer.getSample (c, s);
+
+        return juce::jmin (1.0, 3.0 * std::sqrt (sum / (numChannels * buffer.getNumSamples())));
+    }
+
+    juce::AudioBuffer<float> noiseBlock (int numSamples, float amplitude, int seed)
+    {
+        return signal_measure::makeNoise (2, numSamples, amplitude, seed);
+    }
+
+    void process (TolvaneAudioProcessor& processor, juce::AudioBuffer<float>& block)
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+    }
+
+    struct LatencyListener final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                ++latencyNotifications;
+        }
+
+        int latencyNotifications = 0;
+    };
+}
+
+TEST (BlockDriver, BlocksWithoutSamplesOrChannelsChangeNothing)
+{
+    TolvaneAudioProcessor processor;
+    prepare (processor, 48000.0, 512);
+
+    auto noise = noiseBlock (512, 0.5f, 1);
+    process (processor, noise);
+    auto more = noiseBlock (300, 0.5f, 2);
+    process (processor, more);
+
+    // A pending band-count change must not be taken over by an empty block either.
+    setParameter (processor, "bandCount", 3.0f);
+    const auto before = observe (processor);
+    ASSERT_GT (before.inputLevel, 0.0f);
+    ASSERT_GT (before.cpuLoadPercent, 0.0f);
+
+    juce::AudioBuffer<float> noSamples (2, 0);
+    process (processor, noSamples);
+    EXPECT_TRUE (observe (processor) == before);
+
+    juce::AudioBuffer<float> noChannels (0, 512);
+    process (processor, noChannels);
+    EXPECT_TRUE (observe (processor) == before);
+
+    auto next = noiseBlock (64, 0.5f, 3);
+    process (processor, next);
+    EXPECT_EQ (processor.bandCountIndex.load(), 3);
+}
+
+TEST (BlockDriver, BandCountConversion)
+{
+    struct Case
+    {
+        float plain;
+        int index;
+    };
+
+    const Case cases[] = {
+        { 0.0f, 0 }, { 0.74f, 0 }, { 0.75f, 1 }, { 1.0f, 1 }, { 1.74f, 1 }, { 1.75f, 2 }, { 2.0f, 2 },
+        { 2.74f, 2 }, { 2.75f, 3 }, { 3.0f, 3 }, { 7.5f, 3 }, { 1.0e30f, 3 }, { infinity, 3 },
+        { -0.2f, 0 }, { -1.0f, 0 }, { -7.5f, 0 }, { -infinity, 0 }, { notANumber, 0 },
+    };
+
+    TolvaneAudioProcessor processor;
+    prepare (processor, 48000.0, 64);
+    auto* bandCount = processor.parameterValues[ParamPos::bandCount];
+
+    for (const auto& c : cases)
+    {
+        // The driver reads the live value as it stands, so write it directly: the parameter
+        // itself would snap it to its 0..3 grid first.
+        bandCount->store (c.plain);
+        auto block = noiseBlock (64, 0.1f, 4);
+        process (processor, block);
+        EXPECT_EQ (processor.bandCountIndex.load(), c.index) << c.plain;
+    }
+}
+
+TEST (BlockDriver, AnalysisStepSchedule)
+{
+    struct Case
+    {
+        int blockSize;
+        int numBlocks;
+    };
+
+    for (const auto c : { Case { 100, 80 }, Case { 64, 80 }, Case { 512, 12 }, Case { 300, 12 } })
+    {
+        SCOPED_TRACE (c.blockSize);
+
+        TolvaneAudioProcessor processor;
+        prepare (processor, 48000.0, c.blockSize);
+
+        float previousActivity = processor.harmonicActivity.load();
+        std::vector<int> steps;
+        bool sawLevel = false;
+
+        for (int k = 1; k <= c.numBlocks; ++k)
+        {
+            // A new lift in every block: harmonicActivity = lift x level changes only in steps.
+            const auto lift = 0.2f + 0.007f * (float) k;
+            setParameter (processor, "lift", lift);
+            auto block = noiseBlock (c.blockSize, 0.5f, k);
+            process (processor, block);
+
+            // With blocks of 256 samples or fewer a step comes whenever the running sample count
+            // passes a multiple of 256; longer blocks are each a step and keep the excess.
+            const bool expectStep = c.blockSize <= 256 ? (k * c.blockSize) / 256 > ((k - 1) * c.blockSize) / 256 : true;
+            const std::int64_t expectedCounter = c.blockSize <= 256 ? (k * c.blockSize) % 256 : (std::int64_t) k * (c.blockSize - 256);
+
+            EXPECT_EQ (processor.analysisHopCounter, expectedCounter) << "block " << k;
+
+            const auto activity = processor.harmonicActivity.load();
+
+            if (expectStep)
+            {
+                steps.push_back (k);
+                EXPECT_EQ (activity, plainValue (processor, "lift") * processor.analyser.snapshot.level) << "block " << k;
+                sawLevel = sawLevel || processor.analyser.snapshot.level > 0.0f;
+            }
+            else
+            {
+                EXPECT_EQ (activity, previousActivity) << "block " << k;
+            }
+
+            previousActivity = activity;
+        }
+
+        EXPECT_TRUE (sawLevel);
+
+        if (c.blockSize == 100)
+        {
+            ASSERT_GE (steps.size(), 3u);
+            EXPECT_EQ (std::vector<int> (steps.begin(), steps.begin() + 3), std::vector<int> ({ 3, 6, 8 }));
+        }
+    }
+}
+
+TEST (BlockDriver, NonFiniteSamplesNeverReachTheOutputOrTheMeters)
+{
+    for (const bool bypass : { false, true })
+    {
+        SCOPED_TRACE (bypass ? "bypassed" : "processed");
+
+        TolvaneAudioProcessor processor;
+        setParameter (processor, "lift", 1.0f);
+        setParameter (processor, "character", 1.0f);
+        setParameter (processor, "bandCount", 3.0f);
+        prepare (processor, 48000.0, 256);
+        processor.bypassed = bypass;
+
+        for (int k = 0; k < 8; ++k)
+        {
+            auto block = noiseBlock (256, 0.5f, 10 + k);
+            auto clean = block;
+
+            for (const int s : { 0, 17, 100, 255 })
+            {
+                block.setSample (0, s, (s % 2 == 0) ? notANumber : infinity);
+                block.setSample (1, s, (s % 2 == 0) ? -infinity : notANumber);
+                clean.setSample (0, s, 0.0f);
+                clean.setSample (1, s, 0.0f);
+            }
+
+            process (processor, block);
+
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < 256; ++s)
+                    ASSERT_TRUE (std::isfinite (block.getSample (c, s))) << c << " " << s;
+
+            EXPECT_NEAR (processor.inputLevel.load(), meterFormula (clean, 2), 1.0e-5);
+            EXPECT_NEAR (processor.outputLevel.load(), meterFormula (block, 2), 1.0e-5);
+
+            if (bypass)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int s = 0; s < 256; ++s)
+                        ASSERT_EQ (block.getSample (c, s), clean.getSample (c, s));
+            }
+        }
+    }
+}
+
+TEST (BlockDriver, BypassReturnsTheSanitisedInputAndStillMeters)
+{
+    TolvaneAudioProcessor processor;
+    prepare (processor, 48000.0, 480);
+
+    auto warmUp = noiseBlock (480, 0.3f, 5);
+    process (processor, warmUp);
+    const auto activity = processor.harmonicActivity.load();
+    const auto hops = processor.analysisHopCounter;
+
+    processor.bypassed = true;
+
+    // A sine of peak 0.1 over whole periods: 3 x 0.1 / sqrt 2.
+    auto block = noiseBlock (480, 0.0f, 6);
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < 480; ++s)
+            block.setSample (c, s, (float) (0.1 * std::sin (2.0 * pi * 1000.0 * s / 48000.0)));
+
+    const auto input = block;
+    process (processor, block);
+
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < 480; ++s)
+            ASSERT_EQ (block.getSample (c, s), input.getSample (c, s));
+
+    EXPECT_NEAR (processor.inputLevel.load(), 0.3 / std::sqrt (2.0), 1.0e-5);
+    EXPECT_NEAR (processor.outputLevel.load(), 0.3 / std::sqrt (2.0), 1.0e-5);
+    EXPECT_EQ (processor.harmonicActivity.load(), activity);
+    EXPECT_EQ (processor.analysisHopCounter, hops);
+}
+
+TEST (BlockDriver, MetersShowThreeTimesTheRmsLimitedToOne)
+{
+    TolvaneAudioProcessor processor;
+    prepare (processor, 48000.0, 480);
+
+    // Full scale: 3 x 0.7071 shows 1 on both sides.
+    auto block = noiseBlock (480, 0.0f, 0);
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < 480; ++s)
+            block.setSample (c, s, (float) std::sin (2.0 * pi * 1000.0 * s / 48000.0));
+
+    process (processor, block);
+    EXPECT_EQ (processor.inputLevel.load(), 1.0f);
+    EXPECT_NEAR (processor.outputLevel.load(), meterFormula (block, 2), 1.0e-5);
+    EXPECT_GT (processor.outputLevel.load(), 0.0f);
+
+    // Quiet noise: both meters follow the formula below the limit.
+    auto quiet = noiseBlock (480, 0.05f, 9);
+    const auto input = quiet;
+    process (processor, quiet);
+    EXPECT_NEAR (processor.inputLevel.load(), meterFormula (input, 2), 1.0e-6);
+    EXPECT_NEAR (processor.outputLevel.load(), meterFormula (quiet, 2), 1.0e-6);
+    EXPECT_LT (processor.inputLevel.load(), 1.0f);
+
+    // The load is measured in every processed block.
+    EXPECT_GT (processor.cpuLoadPercent.load(), 0.0f);
+    EXPECT_TRUE (std::isfinite (processor.cpuLoadPercent.load()));
+}
+
+TEST (BlockDriver, OutputCeilingWithTheStagesOff)
+{
+    struct Case
+    {
+        float ceilingDb;
+        float input;
+        float expected;
+    };
+
+    const Case cases[] = {
+        { -0.3f, 1.0f, 0.74962f }, { -0.3f, 0.5f, 0.45967f }, { -0.3f, 2.0f, 0.93579f },
+        { -0.3f, -1.0f, -0.74962f }, { -0.3f, 40.0f, 0.96605f },
+        { -12.0f, 1.0f, 0.25102f }, { -0.1f, 1.0f, 0.75764f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.ceilingDb << " dB, input " << c.input);
+
+        TolvaneAudioProcessor processor;
+        switchStagesOff (processor);
+        setParameter (processor, "outputCeiling", c.ceilingDb);
+        prepare (processor, 48000.0, 256);
+
+        const auto output = runSignal (processor, 2, 1024, 256, [&] (int, int) { return c.input; });
+
+        EXPECT_NEAR (output.getSample (0, 1023), c.expected, 1.0e-5f);
+        EXPECT_NEAR (output.getSample (1, 1023), ceilingOf (c.input, plainValue (processor, "outputCeiling")), 1.0e-5);
+    }
+
+    // Values outside the parameter's range are held to -12 .. -0.1 dB.
+    for (const auto& [stored, limit] : { std::pair { -40.0f, -12.0f }, std::pair { 3.0f, -0.1f } })
+    {
+        TolvaneAudioProcessor processor;
+        switchStagesOff (processor);
+        prepare (processor, 48000.0, 256);
+        processor.parameterValues[ParamPos::outputCeiling]->store (stored);
+
+        const auto output = runSignal (processor, 2, 1024, 256, [] (int, int) { return 1.0f; });
+        EXPECT_NEAR (output.getSample (0, 1023), ceilingOf (1.0, limit), 1.0e-5) << stored;
+    }
+}
+
+TEST (BlockDriver, MixBlendsTheProcessedSignalWithTheSanitisedInput)
+{
+    constexpr int blockSize = 256;
+
+    TolvaneAudioProcessor wet, blended, dry;
+
+    for (auto* p : { &wet, &blended, &dry })
+    {
+        setParameter (*p, "lift", 1.0f);
+        setParameter (*p, "character", 0.6f);
+        setParameter (*p, "bandCount", 2.0f);
+        prepare (*p, 48000.0, blockSize);
+    }
+
+    setParameter (blended, "mix", 0.25f);
+    setParameter (dry, "mix", 0.0f);
+
+    for (int k = 0; k < 12; ++k)
+    {
+        auto input = noiseBlock (blockSize, 0.8f, 100 + k);
+        input.setSample (0, 3, notANumber);
+        auto clean = input;
+        clean.setSample (0, 3, 0.0f);
+
+        auto wetBlock = input, blendedBlock = input, dryBlock = input;
+        process (wet, wetBlock);
+        process (blended, blendedBlock);
+        process (dry, dryBlock);
+
+        const auto mix = plainValue (blended, "mix");
+
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int s = 0; s < blockSize; ++s)
+            {
+                const auto d = clean.getSample (c, s);
+                ASSERT_EQ (dryBlock.getSample (c, s), d);
+                ASSERT_NEAR (blendedBlock.getSample (c, s), (wetBlock.getSample (c, s) - d) * mix + d, 1.0e-6f);
+            }
+        }
+    }
+}
+
+TEST (BlockDriver, ProcessBlockBeforePrepareLeavesTheBufferAlone)
+{
+    TolvaneAudioProcessor processor;
+    auto block = noiseBlock (128, 0.5f, 11);
+    const auto input = block;
+
+    process (processor, block);
+
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < 128; ++s)
+            ASSERT_EQ (block.getSample (c, s), input.getSample (c, s));
+
+    EXPECT_EQ (processor.inputLevel.load(), 0.0f);
+}
+
+TEST (BlockDriver, LatencyIsTheSixteenTimesPathPlusTheExciterWhicheverPathRuns)
+{
+    for (const float oversample : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (oversample);
+
+        TolvaneAudioProcessor processor;
+        setParameter (processor, "oversample4x", oversample);
+        prepare (processor, 48000.0, 512);
+
+        const auto& band = processor.bands[0];
+        const auto expected = (int) band.saturation.oversampler16x->getLatencyInSamples()
+                            + (int) band.exciter.oversampler->getLatencyInSamples();
+
+        EXPECT_GT (expected, 0);
+        EXPECT_EQ (processor.getLatencySamples(), expected);
+        EXPECT_EQ (band.saturation.useHighOversampling, oversample > 0.5f);
+
+        // Switching the path during playback changes the path, not the reported latency.
+        setParameter (processor, "oversample4x", 1.0f - oversample);
+        auto block = noiseBlock (512, 0.3f, 12);
+        process (processor, block);
+
+        EXPECT_EQ (processor.getLatencySamples(), expected);
+
+        for (const auto& b : processor.bands)
+            EXPECT_EQ (b.saturation.useHighOversampling, oversample < 0.5f);
+    }
+}
+
+TEST (BlockDriver, SecondPrepareWithTheSameSettingsDoesNotNotifyTheHost)
+{
+    TolvaneAudioProcessor processor;
+    LatencyListener listener;
+    processor.addListener (&listener);
+
+    prepare (processor, 48000.0, 512);
+    const auto latency = processor.getLatencySamples();
+    ASSERT_GT (latency, 0);
+    EXPECT_EQ (listener.latencyNotifications, 1);
+
+    processor.releaseResources();
+    prepare (processor, 48000.0, 512);
+    EXPECT_EQ (listener.latencyNotifications, 1);
+    EXPECT_EQ (processor.getLatencySamples(), latency);
+
+    processor.removeListener (&listener);
+}
+
+TEST (BlockDriver, LiftAtOrBelowOneThousandthSwitchesEveryStageOff)
+{
+    // With the exciter switched on and a strong drive, lift 0.001 must sound exactly like lift 0,
+    // while the next step up runs the stages.
+    const auto run = [] (float lift)
+    {
+        TolvaneAudioProcessor processor;
+        setParameter (processor, "lift", lift);
+        setParameter (processor, "character", 1.0f);
+        setParameter (processor, "exciterEnabled", 1.0f);
+        setParameter (processor, "exciterAmount", 1.0f);
+        setParameter (processor, "bandCount", 1.0f);
+        prepare (processor, 48000.0, 256);
+        const auto noise = noiseBlock (4096, 0.5f, 21);
+        return runSignal (processor, 2, 4096, 256, [&] (int c, int s) { return noise.getSample (c, s); });
+    };
+
+    const auto off = run (0.0f);
+    const auto atThreshold = run (0.001f);
+    const auto above = run (0.002f);
+
+    float differenceAtThreshold = 0.0f, differenceAbove = 0.0f;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int s = 0; s < 4096; ++s)
+        {
+            differenceAtThreshold = juce::jmax (differenceAtThreshold, std::abs (atThreshold.getSample (c, s) - off.getSample (c, s)));
+            differenceAbove = juce::jmax (differenceAbove, std::abs (above.getSample (c, s) - off.getSample (c, s)));
+        }
+    }
+
+    EXPECT_EQ (differenceAtThreshold, 0.0f);
+    EXPECT_GT (differenceAbove, 1.0e-3f);
+}
+
+TEST (BlockDriver, OnlyActiveBandsGetTargetsAndAdvance)
+{
+    TolvaneAudioProcessor processor;
+    setParameter (processor, "lift", 1.0f);
+    setParameter (processor, "character", 1.0f);
+    setParameter (processor, "bandCount", 1.0f);
+    prepare (processor, 48000.0, 512);
+
+    const auto noise = noiseBlock (8192, 0.5f, 22);
+    runSignal (processor, 2, 8192, 512, [&] (int c, int s) { return noise.getSample (c, s); });
+
+    for (size_t b = 0; b < 4; ++b)
+    {
+        SCOPED_TRACE (b);
+        const auto& ramps = processor.bands[b].ramps;
+        const bool active = b < 2;
+
+        // Active bands took the drive target and the band's reduction; inactive ones rest at 0.
+        EXPECT_EQ (ramps[RampSlot::Drive].target > 0.0f, active);
+        EXPECT_EQ (ramps[RampSlot::Drive].current > 0.0f, active);
+        EXPECT_EQ (ramps[RampSlot::HarmonicReduction].current,
+                   active ? plainValue (processor, juce::String ("satHarmRed") + bandSuffixes[b]) : 0.0f);
+    }
+}

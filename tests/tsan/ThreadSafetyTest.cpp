@@ -1,0 +1,116 @@
+// Runs the processor the way a host and the editor do at once: one thread processes blocks
+// without pause, one reads every published display value as the editor's timer does (and flips
+// the bypass flag as its BYPASS button does), and one moves parameters through the
+// host-notifying path. Built with ThreadSanitizer, it fails (non-zero exit) on any data race it
+// sees; TSAN_OPTIONS=halt_on_error=1 stops it at the first report.
+
+#include "ProcessorSettings.h"
+#include "TolvaneAudioProcessor.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+int main (int argc, char** argv)
+{
+    const auto seconds = argc > 1 ? std::atof (argv[1]) : 3.0;
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    auto processor = std::make_unique<TolvaneAudioProcessor>();
+
+    // Start with every stage running.
+    processor_settings::setWorstCase (*processor);
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+
+    std::atomic<bool> running { true };
+    std::atomic<long> blocks { 0 }, reads { 0 }, changes { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (1);
+
+        while (running.load())
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < blockSize; ++s)
+                    buffer.setSample (c, s, 0.8f * (2.0f * random.nextFloat() - 1.0f));
+
+            processor->processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    std::thread editor ([&]
+    {
+        std::vector<float> spectrum (spectrumBinCount);
+        double checksum = 0.0;
+
+        while (running.load())
+        {
+            const auto count = processor->analyser.copySpectrum (spectrum.data(), spectrumBinCount);
+
+            for (int k = 0; k < count; ++k)
+                checksum += spectrum[(size_t) k];
+
+            checksum += (double) processor->inputLevel.load (std::memory_order_relaxed)
+                      + (double) processor->outputLevel.load (std::memory_order_relaxed)
+                      + (double) processor->harmonicActivity.load (std::memory_order_relaxed)
+                      + (double) processor->cpuLoadPercent.load (std::memory_order_relaxed)
+                      + (double) processor->bandCountIndex.load (std::memory_order_relaxed)
+                      + (double) (float) processor->sampleRate.load (std::memory_order_relaxed)
+                      + (double) processor->currentPresetIndex.load (std::memory_order_relaxed)
+                      + (double) processor->getLatencySamples();
+
+            // A short bypass now and then, as a user clicking BYPASS on and off.
+            const auto read = ++reads;
+
+            if (read % 50 == 0)
+                processor->bypassed = true;
+            else if (read % 50 == 1)
+                processor->bypassed = false;
+
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+
+        processor->bypassed = false;
+        std::printf ("editor checksum %g\n", checksum);
+    });
+
+    std::thread host ([&]
+    {
+        juce::Random random (2);
+        auto& parameters = processor->getParameters();
+
+        while (running.load())
+        {
+            auto* parameter = parameters[random.nextInt (parameters.size())];
+            parameter->setValueNotifyingHost (random.nextFloat());
+            ++changes;
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+        }
+    });
+
+    std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
+    running = false;
+
+    audio.join();
+    editor.join();
+    host.join();
+
+    processor->releaseResources();
+
+    std::printf ("%ld blocks processed, %ld editor reads, %ld parameter changes\n",
+                 blocks.load(), reads.load(), changes.load());
+
+    // The run must have overlapped all three activities to mean anything.
+    return blocks.load() > 10 && reads.load() > 10 && changes.load() > 10 ? 0 : 1;
+}
