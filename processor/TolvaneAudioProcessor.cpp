@@ -5,6 +5,7 @@
 #include "StateBlock.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -163,17 +164,25 @@ namespace
         return e >= 3.0f ? 3 : (int) e;
     }
 
-    void sanitise (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    // Replaces every sample of channels 0..numChannels-1 whose magnitude is not at most
+    // largestMagnitude (NaN included) by 0.
+    void sanitise (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float largestMagnitude) noexcept
     {
         for (int channel = 0; channel < numChannels; ++channel)
         {
             auto* samples = buffer.getWritePointer (channel);
 
             for (int s = 0; s < numSamples; ++s)
-                if (! std::isfinite (samples[s]))
+                if (! (std::abs (samples[s]) <= largestMagnitude))
                     samples[s] = 0.0f;
         }
     }
+
+    // Input samples louder than this (200 dB above full scale) are treated as invalid, like NaN
+    // and infinity: with the equalisers' and the band split's gains on top, a sample near the
+    // float limit would overflow the filter states into NaN and silence the chain for good.
+    constexpr float largestInputMagnitude = 1.0e10f;
+    constexpr float largestOutputMagnitude = std::numeric_limits<float>::max();
 
     template <typename Filter>
     void processInPlace (Filter& filter, juce::dsp::AudioBlock<float>& block) noexcept
@@ -327,7 +336,7 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
     for (auto& band : bands)
         band.saturation.useHighOversampling = oversample4x > 0.5f;
 
-    sanitise (buffer, numChannels, n);
+    sanitise (buffer, numChannels, n, largestInputMagnitude);
     dryBuffer.makeCopyOf (buffer, true);
 
     if (bypassed.load())
@@ -405,7 +414,7 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
         }
     }
 
-    sanitise (buffer, numChannels, n);
+    sanitise (buffer, numChannels, n, largestOutputMagnitude);
 
     updateLevelMeters (dryBuffer, buffer, numChannels, n);
     measureCpuLoad (startTicks, n);

@@ -7,6 +7,7 @@
 
 #include <pluginterfaces/base/ipluginbase.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -27,6 +28,21 @@ namespace
         "PostEQ Low Shelf Freq", "PostEQ Low Shelf Gain", "PostEQ Bell Freq", "PostEQ Bell Gain",
         "PostEQ Bell Q", "PostEQ High Shelf Freq", "PostEQ High Shelf Gain",
         "Output Ceiling", "Oversample 4x",
+    };
+
+    const char* const expectedParameterIds[] = {
+        "lift", "character", "mix",
+        "satDriveLow", "satModeLow", "satHarmRedLow",
+        "satDriveLoMid", "satModeLoMid", "satHarmRedLoMid",
+        "satDriveHiMid", "satModeHiMid", "satHarmRedHiMid",
+        "satDriveHigh", "satModeHigh", "satHarmRedHigh",
+        "tiltAmount", "exciterAmount", "exciterEnabled", "bandCount",
+        "bandGainLow", "bandGainLoMid", "bandGainHiMid", "bandGainHigh",
+        "preEqLowShelfFreq", "preEqLowShelfGain", "preEqBellFreq", "preEqBellGain", "preEqBellQ",
+        "preEqHighShelfFreq", "preEqHighShelfGain",
+        "postEqLowShelfFreq", "postEqLowShelfGain", "postEqBellFreq", "postEqBellGain", "postEqBellQ",
+        "postEqHighShelfFreq", "postEqHighShelfGain",
+        "outputCeiling", "oversample4x",
     };
 
     const char* const expectedProgramNames[] = {
@@ -164,6 +180,20 @@ TEST_F (HostFixture, HostInstantiatesThePlugInAndSeesItsParameters)
 
     for (int i = 0; i < numOwn; ++i)
         EXPECT_EQ (parameters[i]->getName (100), juce::String (expectedParameterNames[i])) << "parameter " << i;
+
+    // The VST3 parameter numbers that hosts store in their projects: a hash of each identifier,
+    // h = 31 h + character code, keeping the low 31 bits.
+    for (int i = 0; i < numOwn; ++i)
+    {
+        std::uint32_t hash = 0;
+
+        for (const char* c = expectedParameterIds[i]; *c != 0; ++c)
+            hash = 31u * hash + (std::uint32_t) (unsigned char) *c;
+
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[i]);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_EQ (hosted->getParameterID(), juce::String (hash & 0x7fffffffu)) << expectedParameterIds[i];
+    }
 
     auto* bypass = instance->getBypassParameter();
     ASSERT_NE (bypass, nullptr);

@@ -500,3 +500,51 @@ TEST (BlockDriver, OnlyActiveBandsGetTargetsAndAdvance)
                    active ? plainValue (processor, juce::String ("satHarmRed") + bandSuffixes[b]) : 0.0f);
     }
 }
+
+TEST (BlockDriver, AbsurdlyLargeSamplesCannotSilenceTheChain)
+{
+    // A finite sample near the float limit would overflow the filters' state into NaN and keep
+    // the output silent for good; the input cleaning treats such samples like infinities.
+    for (const float huge : { 3.0e38f, -1.0e30f, 1.0e11f })
+    {
+        SCOPED_TRACE (huge);
+
+        TolvaneAudioProcessor processor;
+        setParameter (processor, "lift", 1.0f);
+        setParameter (processor, "bandCount", 3.0f);
+        setParameter (processor, "preEqBellGain", 12.0f);
+        prepare (processor, 48000.0, 256);
+
+        auto spoiled = noiseBlock (256, 0.5f, 3);
+        spoiled.setSample (0, 100, huge);
+        spoiled.setSample (1, 101, huge);
+        auto clean = spoiled;
+        clean.setSample (0, 100, 0.0f);
+        clean.setSample (1, 101, 0.0f);
+
+        process (processor, spoiled);
+        EXPECT_NEAR (processor.inputLevel.load(), meterFormula (clean, 2), 1.0e-5);
+
+        // Later blocks of ordinary audio come out as audio again.
+        for (int k = 0; k < 40; ++k)
+        {
+            auto block = noiseBlock (256, 0.25f, 20 + k);
+            process (processor, block);
+        }
+
+        EXPECT_GT (processor.outputLevel.load(), 0.05f);
+    }
+
+    // Loud but plausible material (far above full scale) still passes into the chain.
+    TolvaneAudioProcessor processor;
+    setParameter (processor, "lift", 0.0f);
+    setParameter (processor, "mix", 0.0f);
+    prepare (processor, 48000.0, 64);
+    auto loud = noiseBlock (64, 1.0e6f, 5);
+    auto expected = loud;
+    process (processor, loud);
+
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < 64; ++s)
+            ASSERT_EQ (loud.getSample (c, s), expected.getSample (c, s));
+}
