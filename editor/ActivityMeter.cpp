@@ -1,6 +1,7 @@
 #include "ActivityMeter.h"
 
 #include "Palette.h"
+#include "RangeLimit.h"
 
 #include <cmath>
 
@@ -17,7 +18,7 @@ ActivityMeter::~ActivityMeter() = default;
 
 void ActivityMeter::setTarget (float value) noexcept
 {
-    target = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    target = limitTo (value, 0.0f, 1.0f);
 }
 
 void ActivityMeter::advanceLevel() noexcept

@@ -17,10 +17,7 @@ HalvornKnob::HalvornKnob (KnobSize size)
     setDoubleClickReturnValue (true, defaultValue, juce::ModifierKeys::altModifier);
 }
 
-HalvornKnob::~HalvornKnob()
-{
-    valueToText = nullptr;
-}
+HalvornKnob::~HalvornKnob() = default;
 
 float HalvornKnob::diameterFor (KnobSize size) noexcept
 {
@@ -42,23 +39,46 @@ juce::String HalvornKnob::getTextFromValue (double value)
     return juce::Slider::getTextFromValue (value);
 }
 
+namespace
+{
+    // The point at an angle (clockwise from 12 o'clock) and a distance from the centre.
+    juce::Point<float> pointAt (float cx, float cy, float angle, float distance) noexcept
+    {
+        return { cx + distance * std::sin (angle), cy - distance * std::cos (angle) };
+    }
+}
+
+HalvornKnob::DiscGeometry HalvornKnob::discGeometry() const noexcept
+{
+    const auto diameter = juce::jmin ((float) getHeight() - 8.0f, diameterFor (kind));
+    return { diameter, diameter / 2.0f, (float) getWidth() / 2.0f, (float) getHeight() / 2.0f };
+}
+
+void HalvornKnob::resized()
+{
+    juce::Slider::resized();
+
+    const auto [diameter, radius, cx, cy] = discGeometry();
+    juce::ignoreUnused (diameter);
+
+    trackPath.clear();
+    trackPath.addCentredArc (cx, cy, radius, radius, 0.0f, startAngle, endAngle, true);
+
+    scalePath.clear();
+
+    for (int i = 0; i < numScaleMarks; ++i)
+    {
+        const auto angle = ((float) i * sweepAngle) / 25.0f + startAngle;
+        scalePath.addLineSegment ({ pointAt (cx, cy, angle, radius - 8.0f), pointAt (cx, cy, angle, radius - 5.0f) }, 0.8f);
+    }
+}
+
 void HalvornKnob::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-
-    const auto diameter = juce::jmin (h - 8.0f, diameterFor (kind));
-    const auto radius = diameter / 2.0f;
-    const auto cx = w / 2.0f;
-    const auto cy = h / 2.0f;
+    const auto [diameter, radius, cx, cy] = discGeometry();
     const auto bx = cx - radius;
     const auto by = cy - radius;
     const auto proportion = (float) valueToProportionOfLength (getValue());
-
-    const auto pointAt = [cx, cy] (float angle, float distance)
-    {
-        return juce::Point<float> (cx + distance * std::sin (angle), cy - distance * std::cos (angle));
-    };
 
     g.setColour (palettePanel);
     g.fillEllipse (bx, by, diameter, diameter);
@@ -75,8 +95,6 @@ void HalvornKnob::paint (juce::Graphics& g)
 
     const juce::PathStrokeType thinStroke (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
-    trackPath.clear();
-    trackPath.addCentredArc (cx, cy, radius, radius, 0.0f, startAngle, endAngle, true);
     g.setColour (paletteOutline);
     g.strokePath (trackPath, thinStroke);
 
@@ -94,14 +112,6 @@ void HalvornKnob::paint (juce::Graphics& g)
         g.strokePath (valuePath, juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
-    scalePath.clear();
-
-    for (int i = 0; i < numScaleMarks; ++i)
-    {
-        const auto angle = ((float) i * sweepAngle) / 25.0f + startAngle;
-        scalePath.addLineSegment ({ pointAt (angle, radius - 8.0f), pointAt (angle, radius - 5.0f) }, 0.8f);
-    }
-
     g.setColour (paletteTextDim.withAlpha ((juce::uint8) 76));
     g.fillPath (scalePath);
 
@@ -109,7 +119,7 @@ void HalvornKnob::paint (juce::Graphics& g)
     g.fillEllipse (cx - 2.0f, cy - 2.0f, 4.0f, 4.0f);
 
     const auto defaultProportion = (float) valueToProportionOfLength (defaultValue);
-    const auto marker = pointAt (defaultProportion * sweepAngle + startAngle, radius - 1.25f);
+    const auto marker = pointAt (cx, cy, defaultProportion * sweepAngle + startAngle, radius - 1.25f);
     g.setColour (paletteTextDim.withAlpha ((juce::uint8) 230));
     g.fillEllipse (marker.x - 1.75f, marker.y - 1.75f, 3.5f, 3.5f);
 

@@ -17,7 +17,8 @@ enum class KnobSize : int
 // that paints itself as a flat disc with a 270-degree track, a glowing value arc, a scale of 26
 // marks, a centre dot, a default marker, a focus ring and a value bubble while the pointer is
 // over it. Mouse handling, value and range are juce::Slider's.
-// Message thread only. paint reuses the path members below and allocates no geometry of its own.
+// Message thread only. The track and the scale depend only on the knob's size, so resized builds
+// them; paint rebuilds only the value arc, into a reused path member.
 class HalvornKnob : public juce::Slider
 {
 public:
@@ -25,6 +26,7 @@ public:
     ~HalvornKnob() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
     // With valueToText set, its result alone is the knob's value text (no suffix appended);
     // otherwise juce::Slider's text, suffix included.
@@ -48,6 +50,14 @@ public:
     std::function<juce::String (double)> valueToText;
 
 private:
+    // Disc geometry for the current size: diameter, centre and radius.
+    struct DiscGeometry
+    {
+        float diameter, radius, cx, cy;
+    };
+
+    DiscGeometry discGeometry() const noexcept;
+
     juce::Path trackPath, valuePath, scalePath;
     juce::Font bubbleFont;
 

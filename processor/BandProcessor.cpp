@@ -9,7 +9,7 @@ void BandProcessor::prepare (double sampleRate, int maxBlockSize, int numChannel
     exciter.prepare (sampleRate, maxBlockSize, numChannels);
     ramps.reset (sampleRate);
 
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maxBlockSize, (juce::uint32) numChannels };
+    const auto spec = stageSpec (sampleRate, maxBlockSize, numChannels);
     lowPass.prepare (spec);
     highPass.prepare (spec);
 }

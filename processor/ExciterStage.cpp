@@ -1,5 +1,6 @@
 #include "ExciterStage.h"
 
+#include "RangeLimit.h"
 void ExciterStage::prepare (double sampleRate, int newMaxBlockSize, int newNumChannels)
 {
     numChannels = newNumChannels;
@@ -32,7 +33,7 @@ void ExciterStage::process (juce::AudioBuffer<float>& band, float amount, float 
     if (oversampler == nullptr || on <= 0.0f || amount <= 0.001f)
         return;
 
-    const auto amt = amount < 0.0f ? 0.0f : juce::jmin (amount, 1.0f);
+    const auto amt = limitTo (amount, 0.0f, 1.0f);
 
     // Reallocates only when the copy needs more storage than it already holds.
     bandCopy.makeCopyOf (band, true);

@@ -1,5 +1,7 @@
 #include "RampBank.h"
 
+#include "RangeLimit.h"
+
 #include <algorithm>
 
 namespace
@@ -55,14 +57,14 @@ int RampBank::modeIndexFor (float mode) noexcept
 void RampBank::setTargets (const AnalysisSnapshot& snapshot, float lift, float character, float drive, float mode,
                            float harmonicReduction, float tilt, float exciterAmount, float exciterSwitch) noexcept
 {
-    const auto g = lift < 0.0f ? 0.0f : std::min (lift, 1.0f);
-    const auto h = character < -1.0f ? -1.0f : std::min (character, 1.0f);
+    const auto g = limitTo (lift, 0.0f, 1.0f);
+    const auto h = limitTo (character, -1.0f, 1.0f);
 
     modeIndex = modeIndexFor (mode);
 
     // Mid-band energy and spectral flatness pull the drive down, to no less than 30 %.
     const auto o = (1.0f - snapshot.midRatio * 0.5f) - snapshot.flatness * 0.3f;
-    const auto analysisFactor = o < 0.3f ? 0.3f : std::min (o, 1.0f);
+    const auto analysisFactor = limitTo (o, 0.3f, 1.0f);
 
     setRamped (ramps[(size_t) RampSlot::Drive], (g * drive) * analysisFactor);
     setDirect (ramps[(size_t) RampSlot::HarmonicReduction], harmonicReduction);

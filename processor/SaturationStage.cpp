@@ -1,14 +1,6 @@
 #include "SaturationStage.h"
+#include "RangeLimit.h"
 #include "SharedTypes.h"
-
-namespace
-{
-    // 0 below 0, else the smaller of the value and the upper limit.
-    float clampFromZero (float value, float upperLimit) noexcept
-    {
-        return value < 0.0f ? 0.0f : juce::jmin (value, upperLimit);
-    }
-}
 
 void SaturationStage::prepare (double newSampleRate, int newMaxBlockSize, int newNumChannels)
 {
@@ -53,8 +45,8 @@ void SaturationStage::process (juce::AudioBuffer<float>& band, float drive, floa
         return;
 
     const auto rateMultiplier = highPath ? 4 : 2;
-    const auto d = clampFromZero (drive, 2.0f);
-    const auto h = clampFromZero (harmonicReduction, 1.0f);
+    const auto d = limitTo (drive, 0.0f, 2.0f);
+    const auto h = limitTo (harmonicReduction, 0.0f, 1.0f);
     const auto preGain = d * 2.0f + 1.0f;
 
     updateHarmonicShelf (h, rateMultiplier);

@@ -1,19 +1,12 @@
 #include "SpectrumAnalyser.h"
 
+#include "RangeLimit.h"
+
 #include <cmath>
 
 namespace
 {
     constexpr float silenceThreshold = 1.0e-10f;
-
-    // 0 below 0, else the smaller of the value and 1 (a not-a-number passes through).
-    float limitToUnit (float value) noexcept
-    {
-        if (value < 0.0f)
-            return 0.0f;
-
-        return value > 1.0f ? 1.0f : value;
-    }
 
     float replaceNaN (float value, float replacement) noexcept
     {
@@ -173,11 +166,11 @@ void SpectrumAnalyser::runTransform (const juce::AudioBuffer<float>& block, int 
         const auto crest = rms > silenceThreshold ? (peak / rms - 1.0f) * 0.25f : 0.0f;
         const auto highRatio = (energies[6] + energies[7]) / total;
 
-        snapshot.midRatio  = replaceNaN (limitToUnit (midRatio), 0.0f);
-        snapshot.flatness  = replaceNaN (limitToUnit (flatness), 1.0f);
-        snapshot.crest     = replaceNaN (limitToUnit (crest), 0.0f);
-        snapshot.highRatio = replaceNaN (limitToUnit (highRatio), 0.0f);
-        snapshot.level     = replaceNaN (limitToUnit (rms * 3.0f), 0.0f);
+        snapshot.midRatio  = replaceNaN (limitTo (midRatio, 0.0f, 1.0f), 0.0f);
+        snapshot.flatness  = replaceNaN (limitTo (flatness, 0.0f, 1.0f), 1.0f);
+        snapshot.crest     = replaceNaN (limitTo (crest, 0.0f, 1.0f), 0.0f);
+        snapshot.highRatio = replaceNaN (limitTo (highRatio, 0.0f, 1.0f), 0.0f);
+        snapshot.level     = replaceNaN (limitTo (rms * 3.0f, 0.0f, 1.0f), 0.0f);
     }
 
     constexpr float magnitudeScale = 1.0f / 512.0f;

@@ -60,7 +60,7 @@ inline std::unique_ptr<juce::dsp::Oversampling<float>> makeStageOversampler (int
     return oversampler;
 }
 
-// The processing specification a stage prepares its filters with.
+// The sample rate, block size and channel count a stage prepares its filters with.
 inline juce::dsp::ProcessSpec stageSpec (double sampleRate, int maxBlockSize, int numChannels) noexcept
 {
     return { sampleRate, (juce::uint32) juce::jmax (0, maxBlockSize), (juce::uint32) juce::jmax (0, numChannels) };

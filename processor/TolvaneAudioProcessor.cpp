@@ -2,6 +2,8 @@
 
 #include "ClassicNumberFormat.h"
 #include "FactoryPresetTable.h"
+#include "RangeLimit.h"
+#include "StageBlocks.h"
 #include "StateBlock.h"
 
 #include <cmath>
@@ -90,21 +92,21 @@ juce::AudioProcessorValueTreeState::ParameterLayout TolvaneAudioProcessor::creat
     parameters.push_back (makeFloatParameter ("bandGainHiMid", "Band Gain Hi-Mid", linearRange (-6.0f, 6.0f, 0.1f), 0.0f));
     parameters.push_back (makeFloatParameter ("bandGainHigh", "Band Gain High", linearRange (-6.0f, 6.0f, 0.1f), 0.0f));
 
-    parameters.push_back (makeFloatParameter ("preEqLowShelfFreq", "PreEQ Low Shelf Freq", linearRange (20.0f, 500.0f, 1.0f), 100.0f));
-    parameters.push_back (makeFloatParameter ("preEqLowShelfGain", "PreEQ Low Shelf Gain", linearRange (-12.0f, 12.0f, 0.1f), 0.0f));
-    parameters.push_back (makeFloatParameter ("preEqBellFreq", "PreEQ Bell Freq", linearRange (200.0f, 8000.0f, 1.0f), 1000.0f));
-    parameters.push_back (makeFloatParameter ("preEqBellGain", "PreEQ Bell Gain", linearRange (-12.0f, 12.0f, 0.1f), 0.0f));
-    parameters.push_back (makeFloatParameter ("preEqBellQ", "PreEQ Bell Q", linearRange (0.1f, 10.0f, 0.1f), 0.707f));
-    parameters.push_back (makeFloatParameter ("preEqHighShelfFreq", "PreEQ High Shelf Freq", linearRange (2000.0f, 20000.0f, 1.0f), 8000.0f));
-    parameters.push_back (makeFloatParameter ("preEqHighShelfGain", "PreEQ High Shelf Gain", linearRange (-12.0f, 12.0f, 0.1f), 0.0f));
+    // The seven values of one emphasis equaliser, for the identifier prefix "preEq" or "postEq"
+    // and the display-name prefix "PreEQ" or "PostEQ".
+    auto addEqualiserParameters = [&parameters] (const juce::String& id, const juce::String& name)
+    {
+        parameters.push_back (makeFloatParameter (id + "LowShelfFreq", name + " Low Shelf Freq", linearRange (20.0f, 500.0f, 1.0f), 100.0f));
+        parameters.push_back (makeFloatParameter (id + "LowShelfGain", name + " Low Shelf Gain", linearRange (-12.0f, 12.0f, 0.1f), 0.0f));
+        parameters.push_back (makeFloatParameter (id + "BellFreq", name + " Bell Freq", linearRange (200.0f, 8000.0f, 1.0f), 1000.0f));
+        parameters.push_back (makeFloatParameter (id + "BellGain", name + " Bell Gain", linearRange (-12.0f, 12.0f, 0.1f), 0.0f));
+        parameters.push_back (makeFloatParameter (id + "BellQ", name + " Bell Q", linearRange (0.1f, 10.0f, 0.1f), 0.707f));
+        parameters.push_back (makeFloatParameter (id + "HighShelfFreq", name + " High Shelf Freq", linearRange (2000.0f, 20000.0f, 1.0f), 8000.0f));
+        parameters.push_back (makeFloatParameter (id + "HighShelfGain", name + " High Shelf Gain", linearRange (-12.0f, 12.0f, 0.1f), 0.0f));
+    };
 
-    parameters.push_back (makeFloatParameter ("postEqLowShelfFreq", "PostEQ Low Shelf Freq", linearRange (20.0f, 500.0f, 1.0f), 100.0f));
-    parameters.push_back (makeFloatParameter ("postEqLowShelfGain", "PostEQ Low Shelf Gain", linearRange (-12.0f, 12.0f, 0.1f), 0.0f));
-    parameters.push_back (makeFloatParameter ("postEqBellFreq", "PostEQ Bell Freq", linearRange (200.0f, 8000.0f, 1.0f), 1000.0f));
-    parameters.push_back (makeFloatParameter ("postEqBellGain", "PostEQ Bell Gain", linearRange (-12.0f, 12.0f, 0.1f), 0.0f));
-    parameters.push_back (makeFloatParameter ("postEqBellQ", "PostEQ Bell Q", linearRange (0.1f, 10.0f, 0.1f), 0.707f));
-    parameters.push_back (makeFloatParameter ("postEqHighShelfFreq", "PostEQ High Shelf Freq", linearRange (2000.0f, 20000.0f, 1.0f), 8000.0f));
-    parameters.push_back (makeFloatParameter ("postEqHighShelfGain", "PostEQ High Shelf Gain", linearRange (-12.0f, 12.0f, 0.1f), 0.0f));
+    addEqualiserParameters ("preEq", "PreEQ");
+    addEqualiserParameters ("postEq", "PostEQ");
 
     parameters.push_back (makeFloatParameter ("outputCeiling", "Output Ceiling", linearRange (-12.0f, -0.1f, 0.1f), -0.3f));
     parameters.push_back (makeFloatParameter ("oversample4x", "Oversample 4x", linearRange (0.0f, 1.0f, 1.0f), 0.0f));
@@ -203,12 +205,7 @@ namespace
                 sumOfSquares += samples[s] * samples[s];
         }
 
-        const auto level = 3.0f * std::sqrt (sumOfSquares / (float) (numChannels * numSamples));
-
-        if (level < 0.0f)
-            return 0.0f;
-
-        return juce::jmin (level, 1.0f);
+        return limitTo (3.0f * std::sqrt (sumOfSquares / (float) (numChannels * numSamples)), 0.0f, 1.0f);
     }
 }
 
@@ -232,7 +229,7 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
 
     updateCrossover (newSampleRate);
 
-    const juce::dsp::ProcessSpec spec { newSampleRate, (juce::uint32) samplesPerBlock, (juce::uint32) channels };
+    const auto spec = stageSpec (newSampleRate, samplesPerBlock, channels);
 
     for (auto* filter : { &preEqLowShelf, &preEqBell, &preEqHighShelf, &postEqLowShelf, &postEqBell, &postEqHighShelf })
         filter->prepare (spec);
@@ -391,7 +388,7 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
     processInPlace (postEqHighShelf, block);
 
     // Soft output ceiling: tanh (x / c) x c approaches +-c.
-    const auto ceilingDb = outputCeiling < -12.0f ? -12.0f : juce::jmin (outputCeiling, -0.1f);
+    const auto ceilingDb = limitTo (outputCeiling, -12.0f, -0.1f);
     const auto ceiling = juce::Decibels::decibelsToGain (ceilingDb);
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)

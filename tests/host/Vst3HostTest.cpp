@@ -15,34 +15,30 @@ namespace
 {
     juce::String bundlePath;
 
-    const char* const expectedParameterNames[] = {
-        "Lift", "Character", "Mix",
-        "Sat Drive Low", "Sat Mode Low", "Sat Harm Reduction Low",
-        "Sat Drive LoMid", "Sat Mode LoMid", "Sat Harm Reduction LoMid",
-        "Sat Drive HiMid", "Sat Mode HiMid", "Sat Harm Reduction HiMid",
-        "Sat Drive High", "Sat Mode High", "Sat Harm Reduction High",
-        "Tilt Amount", "Exciter Amount", "Exciter Enabled", "Bands",
-        "Band Gain Low", "Band Gain Lo-Mid", "Band Gain Hi-Mid", "Band Gain High",
-        "PreEQ Low Shelf Freq", "PreEQ Low Shelf Gain", "PreEQ Bell Freq", "PreEQ Bell Gain",
-        "PreEQ Bell Q", "PreEQ High Shelf Freq", "PreEQ High Shelf Gain",
-        "PostEQ Low Shelf Freq", "PostEQ Low Shelf Gain", "PostEQ Bell Freq", "PostEQ Bell Gain",
-        "PostEQ Bell Q", "PostEQ High Shelf Freq", "PostEQ High Shelf Gain",
-        "Output Ceiling", "Oversample 4x",
+    struct ExpectedParameter
+    {
+        const char* id;
+        const char* name;
     };
 
-    const char* const expectedParameterIds[] = {
-        "lift", "character", "mix",
-        "satDriveLow", "satModeLow", "satHarmRedLow",
-        "satDriveLoMid", "satModeLoMid", "satHarmRedLoMid",
-        "satDriveHiMid", "satModeHiMid", "satHarmRedHiMid",
-        "satDriveHigh", "satModeHigh", "satHarmRedHigh",
-        "tiltAmount", "exciterAmount", "exciterEnabled", "bandCount",
-        "bandGainLow", "bandGainLoMid", "bandGainHiMid", "bandGainHigh",
-        "preEqLowShelfFreq", "preEqLowShelfGain", "preEqBellFreq", "preEqBellGain", "preEqBellQ",
-        "preEqHighShelfFreq", "preEqHighShelfGain",
-        "postEqLowShelfFreq", "postEqLowShelfGain", "postEqBellFreq", "postEqBellGain", "postEqBellQ",
-        "postEqHighShelfFreq", "postEqHighShelfGain",
-        "outputCeiling", "oversample4x",
+    // The plug-in's parameters in host order.
+    const ExpectedParameter expectedParameters[] = {
+        { "lift", "Lift" }, { "character", "Character" }, { "mix", "Mix" },
+        { "satDriveLow", "Sat Drive Low" }, { "satModeLow", "Sat Mode Low" }, { "satHarmRedLow", "Sat Harm Reduction Low" },
+        { "satDriveLoMid", "Sat Drive LoMid" }, { "satModeLoMid", "Sat Mode LoMid" }, { "satHarmRedLoMid", "Sat Harm Reduction LoMid" },
+        { "satDriveHiMid", "Sat Drive HiMid" }, { "satModeHiMid", "Sat Mode HiMid" }, { "satHarmRedHiMid", "Sat Harm Reduction HiMid" },
+        { "satDriveHigh", "Sat Drive High" }, { "satModeHigh", "Sat Mode High" }, { "satHarmRedHigh", "Sat Harm Reduction High" },
+        { "tiltAmount", "Tilt Amount" }, { "exciterAmount", "Exciter Amount" }, { "exciterEnabled", "Exciter Enabled" },
+        { "bandCount", "Bands" },
+        { "bandGainLow", "Band Gain Low" }, { "bandGainLoMid", "Band Gain Lo-Mid" },
+        { "bandGainHiMid", "Band Gain Hi-Mid" }, { "bandGainHigh", "Band Gain High" },
+        { "preEqLowShelfFreq", "PreEQ Low Shelf Freq" }, { "preEqLowShelfGain", "PreEQ Low Shelf Gain" },
+        { "preEqBellFreq", "PreEQ Bell Freq" }, { "preEqBellGain", "PreEQ Bell Gain" }, { "preEqBellQ", "PreEQ Bell Q" },
+        { "preEqHighShelfFreq", "PreEQ High Shelf Freq" }, { "preEqHighShelfGain", "PreEQ High Shelf Gain" },
+        { "postEqLowShelfFreq", "PostEQ Low Shelf Freq" }, { "postEqLowShelfGain", "PostEQ Low Shelf Gain" },
+        { "postEqBellFreq", "PostEQ Bell Freq" }, { "postEqBellGain", "PostEQ Bell Gain" }, { "postEqBellQ", "PostEQ Bell Q" },
+        { "postEqHighShelfFreq", "PostEQ High Shelf Freq" }, { "postEqHighShelfGain", "PostEQ High Shelf Gain" },
+        { "outputCeiling", "Output Ceiling" }, { "oversample4x", "Oversample 4x" },
     };
 
     const char* const expectedProgramNames[] = {
@@ -175,11 +171,11 @@ TEST_F (HostFixture, HostInstantiatesThePlugInAndSeesItsParameters)
 
     // The plug-in's 39 parameters in host order, then the parameters the VST3 client adds.
     const auto& parameters = instance->getParameters();
-    const int numOwn = (int) std::size (expectedParameterNames);
+    const int numOwn = (int) std::size (expectedParameters);
     ASSERT_GE (parameters.size(), numOwn + 1);
 
     for (int i = 0; i < numOwn; ++i)
-        EXPECT_EQ (parameters[i]->getName (100), juce::String (expectedParameterNames[i])) << "parameter " << i;
+        EXPECT_EQ (parameters[i]->getName (100), juce::String (expectedParameters[i].name)) << "parameter " << i;
 
     // The VST3 parameter numbers that hosts store in their projects: a hash of each identifier,
     // h = 31 h + character code, keeping the low 31 bits.
@@ -187,12 +183,12 @@ TEST_F (HostFixture, HostInstantiatesThePlugInAndSeesItsParameters)
     {
         std::uint32_t hash = 0;
 
-        for (const char* c = expectedParameterIds[i]; *c != 0; ++c)
+        for (const char* c = expectedParameters[i].id; *c != 0; ++c)
             hash = 31u * hash + (std::uint32_t) (unsigned char) *c;
 
         auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[i]);
         ASSERT_NE (hosted, nullptr);
-        EXPECT_EQ (hosted->getParameterID(), juce::String (hash & 0x7fffffffu)) << expectedParameterIds[i];
+        EXPECT_EQ (hosted->getParameterID(), juce::String (hash & 0x7fffffffu)) << expectedParameters[i].id;
     }
 
     auto* bypass = instance->getBypassParameter();
