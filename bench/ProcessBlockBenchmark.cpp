@@ -4,6 +4,7 @@
 //   core_percent     the share of one core that real-time playback takes (100 / factor)
 
 #include "ProcessorSettings.h"
+#include "SignalMeasure.h"
 #include "TolvaneAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -30,15 +31,9 @@ namespace
     {
         TolvaneAudioProcessor processor;
         setUp (processor);
-        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
+        processor_settings::prepare (processor, sampleRate, blockSize);
 
-        juce::Random random (1234);
-        juce::AudioBuffer<float> noise (2, numNoiseBlocks * blockSize);
-
-        for (int c = 0; c < 2; ++c)
-            for (int s = 0; s < noise.getNumSamples(); ++s)
-                noise.setSample (c, s, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+        const auto noise = signal_measure::makeNoise (2, numNoiseBlocks * blockSize, 0.5f, 1234);
 
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;

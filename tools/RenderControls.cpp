@@ -29,8 +29,6 @@ namespace
     constexpr float pictureScale = 2.0f;
     constexpr int captionHeight = 18;
 
-    using DesktopSupport::pumpMessagesFor;
-
     // A window-background sheet holding controls in cells, each with a caption below it.
     class Sheet : public juce::Component
     {
@@ -52,32 +50,10 @@ namespace
                 g.drawText (c.text, c.area.expanded (40, 0), juce::Justification::centred, true);
         }
 
-        // Puts the sheet in a window so that the pointer and the keyboard focus can reach it.
-        void showOnDesktop()
-        {
-            setTopLeftPosition (50, 50);
-            addToDesktop (0);
-            setVisible (true);
-            toFront (true);
-            pumpMessagesFor (200);
-        }
-
-        void hover (juce::Component& control)
-        {
-            if (auto* peer = getPeer())
-            {
-                const auto centre = getLocalArea (&control, control.getLocalBounds()).getCentre().toFloat();
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, centre, {},
-                                        juce::MouseInputSource::defaultPressure,
-                                        juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-                pumpMessagesFor (20);
-            }
-        }
-
         void focus (juce::Component& control)
         {
             control.grabKeyboardFocus();
-            pumpMessagesFor (50);
+            DesktopSupport::pumpMessagesFor (50);
         }
 
         bool save (const juce::File& file)
@@ -133,9 +109,11 @@ namespace
             knobs.push_back (std::move (knob));
         }
 
-        sheet.showOnDesktop();
+        // In a window, so that the pointer and the keyboard focus can reach the knobs.
+        sheet.setTopLeftPosition (50, 50);
+        DesktopSupport::showOnDesktop (sheet, true);
         sheet.focus (*knobs[4]);
-        sheet.hover (*knobs[5]);
+        DesktopSupport::movePointerTo (sheet, knobs[5]->getBounds().getCentre().toFloat());
         return sheet.save (dir.getChildFile (fileName));
     }
 

@@ -232,10 +232,3 @@ TEST (Allocations, SettingChangesRedesignWithoutAllocating)
         EXPECT_EQ (counts.frees, 0) << change.id;
     }
 }
-
-int main (int argc, char** argv)
-{
-    ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    return RUN_ALL_TESTS();
-}

@@ -63,31 +63,45 @@ TEST (ActivityMeter, BallisticsRiseFastAndFallSlowly)
 
 namespace
 {
-    struct Segment { int x, y; };
+    // The sizes the meters are drawn at: an upright 18-segment strip and a 32-segment row.
+    constexpr int verticalWidth = 44, verticalHeight = 120;
+    constexpr int horizontalWidth = 888, horizontalHeight = 16;
 
-    // A pixel inside segment k, clear of its rounded corners and anti-aliased edges.
-    Segment verticalSegmentCentre (int k, int w, int h)
+    void setOrientationAndSize (ActivityMeter& meter, bool vertical)
     {
-        const auto s = ((float) (h - 11) - 34.0f) / 18.0f;
-        const auto centre = (float) (h - 11) - (float) k * (s + 2.0f) - s / 2.0f;
-        return { w / 2, (int) std::floor (centre) };
+        meter.vertical = vertical;
+        meter.setSize (vertical ? verticalWidth : horizontalWidth, vertical ? verticalHeight : horizontalHeight);
     }
 
-    Segment horizontalSegmentCentre (int k, int w, int h)
+    struct Segment { int x, y; };
+
+    // A pixel inside segment k of the meter at its size, clear of the segment's rounded corners
+    // and anti-aliased edges.
+    Segment segmentCentre (const ActivityMeter& meter, int k)
     {
+        const auto w = meter.getWidth(), h = meter.getHeight();
+
+        if (meter.vertical)
+        {
+            const auto s = ((float) (h - 11) - 34.0f) / 18.0f;
+            const auto centre = (float) (h - 11) - (float) k * (s + 2.0f) - s / 2.0f;
+            return { w / 2, (int) std::floor (centre) };
+        }
+
         const auto s = ((float) (w - 72) - 62.0f) * 0.03125f;
         const auto centre = 72.0f + (float) k * (s + 2.0f) + s / 2.0f;
         return { (int) std::floor (centre), h / 2 };
     }
 
-    int countLit (const juce::Image& image, bool vertical, int w, int h)
+    int countLit (ActivityMeter& meter)
     {
-        const auto n = vertical ? 18 : 32;
+        const auto image = ControlRendering::render (meter);
+        const auto n = meter.vertical ? 18 : 32;
         int lit = 0;
 
         for (int k = 0; k < n; ++k)
         {
-            const auto at = vertical ? verticalSegmentCentre (k, w, h) : horizontalSegmentCentre (k, w, h);
+            const auto at = segmentCentre (meter, k);
 
             if (image.getPixelAt (at.x, at.y) != paletteOutline)
                 ++lit;
@@ -115,13 +129,11 @@ TEST (ActivityMeter, LitCountIsTheNearestIntegerWithTiesToEven)
         SCOPED_TRACE (juce::String (c.vertical ? "vertical " : "horizontal ") + juce::String (c.level));
 
         ActivityMeter meter ("M");
-        meter.vertical = c.vertical;
+        setOrientationAndSize (meter, c.vertical);
         meter.level = c.level;
-        const int w = c.vertical ? 44 : 888, h = c.vertical ? 120 : 16;
-        meter.setSize (w, h);
 
         EXPECT_EQ (ActivityMeter::litSegmentCount (c.level, c.vertical ? 18 : 32), c.lit);
-        EXPECT_EQ (countLit (ControlRendering::render (meter), c.vertical, w, h), c.lit);
+        EXPECT_EQ (countLit (meter), c.lit);
     }
 }
 
@@ -139,10 +151,8 @@ TEST (ActivityMeter, LitSegmentsTakeTheirZoneColourAndUnlitOnesTheOutlineGrey)
         SCOPED_TRACE (juce::String (c.vertical ? "vertical " : "horizontal ") + juce::String (c.k));
 
         ActivityMeter meter ("M");
-        meter.vertical = c.vertical;
-        const int w = c.vertical ? 44 : 888, h = c.vertical ? 120 : 16;
-        meter.setSize (w, h);
-        const auto at = c.vertical ? verticalSegmentCentre (c.k, w, h) : horizontalSegmentCentre (c.k, w, h);
+        setOrientationAndSize (meter, c.vertical);
+        const auto at = segmentCentre (meter, c.k);
 
         meter.level = 1.0f;
         EXPECT_TRUE (pixelIs (ControlRendering::render (meter), at.x, at.y, c.lit, 0));
@@ -157,9 +167,8 @@ TEST (ActivityMeter, VerticalSegmentsFillTheStripAboveTheCaption)
     // 44 x 120: H = 109, s = 75 / 18 = 4.1667; 38 wide at x = 3. The lowest spans y 104.83 to
     // 109, the highest 0 to 4.17, with 2-pixel gaps between.
     ActivityMeter meter ("IN");
-    meter.vertical = true;
+    setOrientationAndSize (meter, true);
     meter.level = 1.0f;
-    meter.setSize (44, 120);
     const auto image = ControlRendering::render (meter);
 
     EXPECT_TRUE (pixelIs (image, 22, 108, paletteAccent, 0));     // lowest segment's last row
@@ -169,7 +178,7 @@ TEST (ActivityMeter, VerticalSegmentsFillTheStripAboveTheCaption)
     EXPECT_TRUE (pixelIs (image, 22, 3, paletteRed, 0));
     EXPECT_TRUE (pixelIs (image, 22, 5, backdrop, 0));            // gap 4.17 to 6.17
 
-    const auto centre = verticalSegmentCentre (7, 44, 120);
+    const auto centre = segmentCentre (meter, 7);
     EXPECT_TRUE (pixelIs (image, 4, centre.y, paletteAccent, 0));
     EXPECT_TRUE (pixelIs (image, 39, centre.y, paletteAccent, 0));
     EXPECT_TRUE (pixelIs (image, 2, centre.y, backdrop, 0));
@@ -185,8 +194,8 @@ TEST (ActivityMeter, HorizontalSegmentsFillTheRowRightOfTheCaption)
     // 888 x 16: W = 816, s = 754 / 32 = 23.5625, 12 high at y = 2; the first starts at x = 72,
     // the last ends at x = 888.
     ActivityMeter meter ("ACTIVITY");
+    setOrientationAndSize (meter, false);
     meter.level = 1.0f;
-    meter.setSize (888, 16);
     const auto image = ControlRendering::render (meter);
 
     EXPECT_TRUE (pixelIs (image, 72, 8, paletteAccent, 0));
@@ -195,7 +204,7 @@ TEST (ActivityMeter, HorizontalSegmentsFillTheRowRightOfTheCaption)
     EXPECT_TRUE (pixelIs (image, 887, 8, paletteRed, 1));         // last ends at 888
     EXPECT_TRUE (pixelIs (image, 865, 8, paletteRed, 0));         // last starts at 864.44
 
-    const auto centre = horizontalSegmentCentre (10, 888, 16);
+    const auto centre = segmentCentre (meter, 10);
     EXPECT_TRUE (pixelIs (image, centre.x, 2, paletteAccent, 0));
     EXPECT_TRUE (pixelIs (image, centre.x, 13, paletteAccent, 0));
     EXPECT_TRUE (pixelIs (image, centre.x, 1, backdrop, 0));

@@ -1,4 +1,5 @@
 #include "ControlRendering.h"
+#include "DesktopSupport.h"
 #include "HalvornKnob.h"
 #include "Palette.h"
 
@@ -231,9 +232,10 @@ TEST (HalvornKnob, NoBubbleOrFocusRingWithoutPointerOrFocus)
 
 namespace
 {
+    // A knob in a window of its own; an active window is in front with the keyboard focus.
     struct KnobOnScreen
     {
-        KnobOnScreen()
+        explicit KnobOnScreen (bool active)
         {
             knob.setRange (0.0, 1.0, 0.001);
             knob.setValue (0.25, juce::dontSendNotification);
@@ -242,9 +244,7 @@ namespace
 
             window.setBounds (100, 100, 200, 160);
             window.addAndMakeVisible (knob);
-            window.addToDesktop (0);
-            window.setVisible (true);
-            ControlRendering::pumpMessagesFor (200);
+            DesktopSupport::showOnDesktop (window, active);
         }
 
         ~KnobOnScreen()
@@ -252,30 +252,18 @@ namespace
             window.removeFromDesktop();
         }
 
-        void movePointerTo (juce::Point<float> positionInWindow)
-        {
-            auto* peer = window.getPeer();
-            ASSERT_NE (peer, nullptr);
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInWindow, {},
-                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                    juce::Time::currentTimeMillis());
-            ControlRendering::dispatchPendingMessages();
-        }
-
         juce::Component window;
         HalvornKnob knob { KnobSize::Medium };
     };
-
-    bool displayAvailable() { return DesktopSupport::displayAvailable(); }
 }
 
 TEST (HalvornKnobOnDisplay, BubbleShowsTheValueTextAboveTheDiscWhileThePointerIsOver)
 {
-    if (! displayAvailable())
+    if (! DesktopSupport::displayAvailable())
         GTEST_SKIP() << "no display";
 
-    KnobOnScreen screen;
-    screen.movePointerTo ({ 60.0f, 70.0f });
+    KnobOnScreen screen (false);
+    ASSERT_TRUE (DesktopSupport::movePointerTo (screen.window, { 60.0f, 70.0f }));
     ASSERT_TRUE (screen.knob.isMouseOverOrDragging());
 
     // Bubble (cx - tw / 2 - 6, by - 20, tw + 12, 16) with cx = 40.5, by = 26: y 6 to 22.
@@ -305,7 +293,7 @@ TEST (HalvornKnobOnDisplay, BubbleShowsTheValueTextAboveTheDiscWhileThePointerIs
     EXPECT_TRUE (inked);
 
     // Pointer away: no bubble.
-    screen.movePointerTo ({ 190.0f, 150.0f });
+    ASSERT_TRUE (DesktopSupport::movePointerTo (screen.window, { 190.0f, 150.0f }));
     ASSERT_FALSE (screen.knob.isMouseOverOrDragging());
     image = ControlRendering::render (screen.knob);
     EXPECT_TRUE (pixelIs (image, 40, 14, backdrop));
@@ -313,14 +301,12 @@ TEST (HalvornKnobOnDisplay, BubbleShowsTheValueTextAboveTheDiscWhileThePointerIs
 
 TEST (HalvornKnobOnDisplay, FocusRingSurroundsTheDiscWhileTheKnobHasKeyboardFocus)
 {
-    if (! displayAvailable())
+    if (! DesktopSupport::displayAvailable())
         GTEST_SKIP() << "no display";
 
-    KnobOnScreen screen;
-    screen.window.toFront (true);
-    ControlRendering::pumpMessagesFor (200);
+    KnobOnScreen screen (true);
     screen.knob.grabKeyboardFocus();
-    ControlRendering::pumpMessagesFor (100);
+    DesktopSupport::pumpMessagesFor (100);
     ASSERT_TRUE (screen.knob.hasKeyboardFocus (true));
 
     // Centre (40.5, 50), r = 24: the ring is 1.5 wide at distance 29 (28.25 to 29.75).
@@ -339,7 +325,7 @@ TEST (HalvornKnobOnDisplay, FocusRingSurroundsTheDiscWhileTheKnobHasKeyboardFocu
     other.setBounds (150, 0, 20, 20);
     screen.window.addAndMakeVisible (other);
     other.grabKeyboardFocus();
-    ControlRendering::pumpMessagesFor (50);
+    DesktopSupport::pumpMessagesFor (50);
     ASSERT_FALSE (screen.knob.hasKeyboardFocus (true));
     image = ControlRendering::render (screen.knob);
     EXPECT_TRUE (pixelIs (image, 69, 50, backdrop));

@@ -1,4 +1,5 @@
 #include "ControlRendering.h"
+#include "DesktopSupport.h"
 #include "HalvornSegmented.h"
 #include "Palette.h"
 
@@ -40,7 +41,7 @@ namespace
         void click (int position)
         {
             selector.getSegment (position)->triggerClick();
-            ControlRendering::dispatchPendingMessages();
+            DesktopSupport::dispatchPendingMessages();
         }
 
         HalvornSegmented selector;
@@ -136,7 +137,7 @@ TEST (HalvornSegmented, ReturnKeyOnAFocusedSegmentActsLikeAClick)
 
     juce::Component& segment = *s.selector.getSegment (1);
     EXPECT_TRUE (segment.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    ControlRendering::dispatchPendingMessages();
+    DesktopSupport::dispatchPendingMessages();
 
     EXPECT_EQ (s.calls, (std::vector<int> { 0, 1 }));
     EXPECT_EQ (s.litStates(), (std::vector<bool> { false, true, false }));
@@ -166,7 +167,7 @@ TEST (HalvornSegmented, SetSelectedIndexLightsByPositionAndNeverCallsBack)
     for (const auto& c : cases)
     {
         s.selector.setSelectedIndex (c.position);
-        ControlRendering::dispatchPendingMessages();
+        DesktopSupport::dispatchPendingMessages();
         EXPECT_EQ (s.litStates(), c.lit) << c.position;
     }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using ControlRendering::backdrop;
 using ControlRendering::over;
 using ControlRendering::pixelIs;
@@ -48,47 +50,44 @@ TEST (HalvornSlider, ConstructsALinearHorizontalSliderWithoutTextBox)
 TEST (HalvornSlider, ThumbAndFillFollowTheValue)
 {
     // On a range of -1 to 1: vx = p * 179 + 10. The thumb (vx - 6, 8, 12, 4) is filled with the
-    // background colour inside a 1-pixel dim outline; the accent fill runs from x 10 to vx.
-    const struct { double value; int vx; juce::Colour leftOfThumb, rightOfThumb; } cases[] {
-        { -1.0,  10, backdrop,      paletteOutline },   // vx 10
-        {  0.2, 117, paletteAccent, paletteOutline },   // vx 117.4
-        {  1.0, 189, paletteAccent, backdrop },         // vx 189
+    // background colour inside a 1-pixel dim outline; the accent fill runs from x 10 to vx. At
+    // the minimum the thumb spans x 4 to 16, at the maximum W - 18 to W - 6 (183 to 195).
+    const struct { double value; std::vector<ControlRendering::Probe> probes; } cases[] {
+        { -1.0, {                              // vx 10
+            { 5, 9, paletteBackground },       // thumb
+            { 7, 9, paletteBackground },
+            { 12, 10, paletteBackground },
+            { 14, 10, paletteBackground },
+            { 2, 9, backdrop },                // left of the thumb
+            { 2, 10, backdrop },
+            { 18, 9, paletteOutline },         // plain track, no fill
+            { 18, 10, paletteOutline },
+            { 10, 6, backdrop },               // above the thumb (y 8 to 12)
+            { 10, 13, backdrop },              // below it
+        } },
+        { 0.2, {                               // vx 117.4
+            { 114, 9, paletteBackground },
+            { 119, 10, paletteBackground },
+            { 109, 9, paletteAccent },
+            { 125, 10, paletteOutline },
+        } },
+        { 1.0, {                               // vx 189
+            { 184, 9, paletteBackground },     // thumb
+            { 186, 9, paletteBackground },
+            { 191, 10, paletteBackground },
+            { 193, 10, paletteBackground },
+            { 197, 10, backdrop },             // right of the thumb
+            { 12, 9, paletteAccent },          // the fill covers the track
+            { 180, 10, paletteAccent },
+            { 181, 9, paletteAccent },
+        } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.value);
-        const auto image = renderSlider (c.value, -1.0, -1.0, 1.0);
-
-        ControlRendering::expectPixels (image, {
-            { c.vx - 3, 9, paletteBackground },
-            { c.vx + 2, 10, paletteBackground },
-            { c.vx - 8, 9, c.leftOfThumb },
-            { c.vx + 8, 10, c.rightOfThumb },
-        });
+        ControlRendering::expectPixels (renderSlider (c.value, -1.0, -1.0, 1.0), c.probes);
     }
-}
-
-TEST (HalvornSlider, ThumbSpansFourToSixteenAtTheMinimumAndWMinus18ToWMinus6AtTheMaximum)
-{
-    const auto atMinimum = renderSlider (0.0);
-    ControlRendering::expectPixels (atMinimum, {
-        { 2, 10, backdrop },
-        { 5, 9, paletteBackground },
-        { 14, 10, paletteBackground },
-        { 18, 9, paletteOutline },      // plain track, no fill
-        { 10, 6, backdrop },            // above the thumb (y 8 to 12)
-        { 10, 13, backdrop },           // below it
-    });
-
-    const auto atMaximum = renderSlider (1.0);
-    ControlRendering::expectPixels (atMaximum, {
-        { 184, 9, paletteBackground },   // thumb 183 to 195
-        { 193, 10, paletteBackground },
-        { 197, 10, backdrop },
-        { 12, 9, paletteAccent },       // the fill covers the track
-        { 180, 10, paletteAccent },
-    });
 }
 
 TEST (HalvornSlider, FillAlwaysGrowsFromTheLeftEnd)

@@ -51,18 +51,18 @@ TEST (HalvornToggle, PillAndThumbShowTheState)
 
 TEST (HalvornToggle, PillTopIsHalfTheHeightTruncatedMinusEight)
 {
-    // Heights 24 and 25 both put the pill at y 4 to 20 (25 / 2 truncates to 12).
-    for (auto height : { 24, 25 })
-    {
-        HalvornToggle toggle;
-        toggle.setSize (40, height);
-        const auto image = ControlRendering::render (toggle);
+    // Height 25 puts the pill at y 4 to 20, as height 24 does (PillAndThumbShowTheState): 25 / 2
+    // truncates to 12.
+    HalvornToggle toggle;
+    toggle.setSize (40, 25);
+    const auto image = ControlRendering::render (toggle);
 
-        EXPECT_TRUE (pixelIs (image, 16, 4, paletteOutline)) << height;
-        EXPECT_TRUE (pixelIs (image, 16, 19, paletteOutline)) << height;
-        EXPECT_TRUE (pixelIs (image, 16, 3, backdrop)) << height;
-        EXPECT_TRUE (pixelIs (image, 16, 20, backdrop)) << height;
-    }
+    ControlRendering::expectPixels (image, {
+        { 16, 4, paletteOutline },
+        { 16, 19, paletteOutline },
+        { 16, 3, backdrop },
+        { 16, 20, backdrop },
+    });
 }
 
 TEST (HalvornToggle, NarrowSwitchCutsThePillOff)

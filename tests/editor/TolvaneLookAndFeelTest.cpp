@@ -70,19 +70,6 @@ TEST (TolvaneLookAndFeel, SetsItsThirteenColoursAndKeepsTheRestOfTheDarkScheme)
         EXPECT_EQ (lookAndFeel.findColour (id), stock.findColour (id));
 }
 
-namespace
-{
-    juce::Image drawBackground (TolvaneLookAndFeel& lookAndFeel, juce::TextButton& button,
-                                juce::Colour backgroundColour, bool highlighted, bool down)
-    {
-        juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
-        juce::Graphics g (image);
-        g.fillAll (backdrop);
-        lookAndFeel.drawButtonBackground (g, button, backgroundColour, highlighted, down);
-        return image;
-    }
-}
-
 TEST (TolvaneLookAndFeel, ButtonBackgroundFillFollowsTheFirstRuleThatApplies)
 {
     TolvaneLookAndFeel lookAndFeel;
@@ -123,7 +110,10 @@ TEST (TolvaneLookAndFeel, ButtonBackgroundFillFollowsTheFirstRuleThatApplies)
             button.setColour (juce::TextButton::buttonColourId, ownOff);
         }
 
-        const auto image = drawBackground (lookAndFeel, button, c.background, c.highlighted, c.down);
+        const auto image = ControlRendering::draw (button.getWidth(), button.getHeight(), [&] (juce::Graphics& g)
+        {
+            lookAndFeel.drawButtonBackground (g, button, c.background, c.highlighted, c.down);
+        });
 
         // Fill; the 1-pixel outline 0.5 pixels inside the edge, always the fixed outline grey;
         // corner radius 10, leaving the corner pixels empty.
@@ -153,11 +143,11 @@ namespace
 
         juce::Image draw (bool pressed)
         {
-            juce::Image image (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
-            juce::Graphics g (image);
-            g.fillAll (backdrop);
-            lookAndFeel.drawComboBox (g, box.getWidth(), box.getHeight(), pressed, 171, 0, 29, box.getHeight(), box);
-            return image;
+            const auto w = box.getWidth(), h = box.getHeight();
+            return ControlRendering::draw (w, h, [&] (juce::Graphics& g)
+            {
+                lookAndFeel.drawComboBox (g, w, h, pressed, 171, 0, 29, h, box);
+            });
         }
 
         TolvaneLookAndFeel lookAndFeel;

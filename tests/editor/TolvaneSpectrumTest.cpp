@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 using ControlRendering::over;
@@ -47,6 +48,9 @@ namespace
 
     // A column between the 5 kHz and 10 kHz grid lines, clear of every label.
     constexpr int clearColumn = 740;
+
+    // The frequencies of the vertical grid lines and their labels.
+    constexpr float gridFrequencies[] { 20.0f, 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f };
 }
 
 TEST (TolvaneSpectrum, StartsWithEightZeroFramesAndNoLatestFrame)
@@ -166,10 +170,15 @@ TEST (TolvaneSpectrum, GridLinesAreOnePixelAtTruncatedPositions)
     for (auto y : { 8, 10, 19, 21, 102, 104 })
         EXPECT_TRUE (pixelIs (image, clearColumn, y, paletteBackground)) << y;
 
-    // Frequency lines at trunc (xOf (f)) from y 9 to 103.
-    for (auto f : { 20.0f, 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f })
+    // Frequency lines at trunc (xOf (f)) from y 9 to 103, xOf (f) = 5 + 798 log1000 (f / 20):
+    // 5, 110.85, 190.93, 271, 376.85, 456.93, 537, 642.85, 722.93 and 803.
+    const int gridX[] { 5, 110, 190, 271, 376, 456, 537, 642, 722, 803 };
+    static_assert (std::size (gridX) == std::size (gridFrequencies));
+
+    for (size_t i = 0; i < std::size (gridX); ++i)
     {
-        const auto x = (int) TolvaneSpectrum::xOfFrequency (f, 798);
+        const auto f = gridFrequencies[i];
+        const auto x = gridX[i];
 
         EXPECT_TRUE (pixelIs (image, x, 50, grid)) << f;
 
@@ -216,7 +225,7 @@ TEST (TolvaneSpectrum, AxisLabelsStayInsideTheirRectangles)
 
         std::vector<juce::Rectangle<float>> labels;
 
-        for (auto f : { 20.0f, 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f, 20000.0f })
+        for (auto f : gridFrequencies)
             labels.emplace_back (TolvaneSpectrum::xOfFrequency (f, area.width) - 12.0f, (float) area.bottom + 3.0f, 24.0f, 10.0f);
 
         for (auto d : { -96.0f, -72.0f, -48.0f, -24.0f, 0.0f })
@@ -333,10 +342,9 @@ TEST (TolvaneSpectrum, BandOverlayColumnsAndCrossoverLines)
     const auto odd = over (paletteBackground, paletteFill.withAlpha ((juce::uint8) 0x40));
     const auto orange = paletteOrange.withAlpha ((juce::uint8) 0xe6);
 
-    // Column centres (x) of bands 0 to 3 with four bands, and the crossover x positions.
-    const int crossoverX[] { (int) TolvaneSpectrum::xOfFrequency (250.0f, 798),
-                             (int) TolvaneSpectrum::xOfFrequency (1500.0f, 798),
-                             (int) TolvaneSpectrum::xOfFrequency (6000.0f, 798) };
+    // Column centres (x) of bands 0 to 3 with four bands, and the crossover lines at
+    // trunc (xOf (f)) for 250 Hz, 1.5 kHz and 6 kHz (x 296.78, 503.77 and 663.91).
+    const int crossoverX[] { 296, 503, 663 };
     const int probeX[] { 150, 380, 560, clearColumn };
 
     const struct { int numBands, bands; } cases[] { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 4 }, { 7, 4 } };
@@ -369,9 +377,26 @@ TEST (TolvaneSpectrum, BandOverlayColumnsAndCrossoverLines)
 
 TEST (TolvaneSpectrum, BandNamesAreCentredInTheirColumnsAndShortenedToFit)
 {
-    // Name rectangle: (left + (wi - nw) / 2, 9 + (Hp - 12) / 2, nw, 12), nw = min (wi, 64). A
-    // 200-pixel display (W = 190) has a 49-pixel Lo-Mid column, narrower than 64.
-    const struct { int w, h; } sizes[] { { 808, 120 }, { 200, 120 } };
+    // Name rectangle: (left + (wi - nw) / 2, 9 + (Hp - 12) / 2, nw, 12), nw = min (wi, 64), with
+    // Hp = 94 at height 120: y 50 to 62. The columns of bands 1 to 3 lie between the crossovers
+    // xOf (250 Hz), xOf (1500 Hz), xOf (6000 Hz) and the plot's right edge 5 + W. A 200-pixel
+    // display (W = 190) has columns narrower than 64, so each name fills its column.
+    struct Column { float left, right; juce::Rectangle<float> name; };
+
+    const struct { int w; Column columns[3]; } sizes[] {
+        { 808, {                                                          // W = 798
+            { 296.78f, 503.77f, { 368.27f, 50.0f, 64.0f, 12.0f } },       // wi 206.99
+            { 503.77f, 663.91f, { 551.84f, 50.0f, 64.0f, 12.0f } },       // wi 160.15
+            { 663.91f, 803.0f,  { 701.46f, 50.0f, 64.0f, 12.0f } },       // wi 139.09
+        } },
+        { 200, {                                                          // W = 190
+            { 74.47f,  123.75f, { 74.47f,  50.0f, 49.28f, 12.0f } },
+            { 123.75f, 161.88f, { 123.75f, 50.0f, 38.13f, 12.0f } },
+            { 161.88f, 195.0f,  { 161.88f, 50.0f, 33.12f, 12.0f } },
+        } },
+    };
+
+    constexpr int plotBottom = 103;
 
     for (const auto& size : sizes)
     {
@@ -380,30 +405,21 @@ TEST (TolvaneSpectrum, BandNamesAreCentredInTheirColumnsAndShortenedToFit)
         TolvaneSpectrum spectrum;
         spectrum.showBands = true;
         spectrum.numBands = 4;
-        spectrum.setSize (size.w, size.h);
-        const auto area = TolvaneSpectrum::plotAreaFor (size.w, size.h, false);
-        const auto plotHeight = (float) (area.bottom - 9);
+        spectrum.setSize (size.w, 120);
         const auto image = ControlRendering::render (spectrum);
-
-        const float edges[] { 5.0f,
-                              TolvaneSpectrum::xOfFrequency (250.0f, area.width),
-                              TolvaneSpectrum::xOfFrequency (1500.0f, area.width),
-                              TolvaneSpectrum::xOfFrequency (6000.0f, area.width),
-                              (float) (5 + area.width) };
 
         // Bands 1 to 3: inside each column, away from the crossover lines, the level labels and
         // the grid, text shows only within the name rectangle.
         for (int b = 1; b < 4; ++b)
         {
-            const auto width = edges[b + 1] - edges[b];
-            const auto nameWidth = juce::jmin (width, 64.0f);
-            const juce::Rectangle<float> name (edges[b] + (width - nameWidth) / 2.0f, 9.0f + (plotHeight - 12.0f) / 2.0f, nameWidth, 12.0f);
+            const auto& column = size.columns[b - 1];
+            const auto& name = column.name;
 
             bool inked = false;
 
-            for (int y = 10; y < area.bottom; ++y)
+            for (int y = 10; y < plotBottom; ++y)
             {
-                for (int x = (int) edges[b] + 2; x < (int) edges[b + 1] - 1; ++x)
+                for (int x = (int) column.left + 2; x < (int) column.right - 1; ++x)
                 {
                     const auto pixel = image.getPixelAt (x, y);
 

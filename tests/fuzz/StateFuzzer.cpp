@@ -3,11 +3,11 @@
 // hold legal parameter values and must either have taken a whole new state or be unchanged, and
 // a state it took must survive a round trip through getStateInformation into a second processor.
 
+#include "ParameterState.h"
 #include "TolvaneAudioProcessor.h"
 
 #include <juce_events/juce_events.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,42 +52,14 @@ namespace
         std::abort();
     }
 
-    struct Snapshot
-    {
-        float values[numParameters];
-        int presetIndex;
-    };
-
-    Snapshot snapshotOf (TolvaneAudioProcessor& processor)
-    {
-        Snapshot snapshot {};
-
-        for (int i = 0; i < numParameters; ++i)
-            snapshot.values[i] = processor.parameterValues[(size_t) i]->load();
-
-        snapshot.presetIndex = processor.getCurrentProgram();
-        return snapshot;
-    }
-
-    bool sameValues (const Snapshot& a, const Snapshot& b)
-    {
-        for (int i = 0; i < numParameters; ++i)
-            if (a.values[i] != b.values[i])
-                return false;
-
-        return a.presetIndex == b.presetIndex;
-    }
+    using parameter_state::snapshotOf;
 
     void checkParametersLegal (TolvaneAudioProcessor& processor)
     {
-        for (size_t i = 0; i < parameterIdsByPosition.size(); ++i)
-        {
-            const auto& range = processor.valueTreeState.getParameter (parameterIdsByPosition[i])->getNormalisableRange();
-            const auto value = processor.parameterValues[i]->load();
+        const auto illegal = parameter_state::illegalParameters (processor);
 
-            if (! std::isfinite (value) || value < range.start || value > range.end)
-                fail ("a parameter holds an illegal value");
-        }
+        if (! illegal.empty())
+            fail (("a parameter holds an illegal value: " + illegal).c_str());
     }
 }
 
@@ -114,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
     if (processor.undoManager->canUndo())
     {
-        if (! sameValues (before, snapshotOf (processor)))
+        if (! (snapshotOf (processor) == before))
             fail ("a rejected state changed the processor");
 
         // Keeps the history from growing over the run, so that memory held between inputs
@@ -130,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     auto& reader = fuzzHost->reader;
     reader.setStateInformation (written.getData(), static_cast<int> (written.getSize()));
 
-    if (! sameValues (snapshotOf (processor), snapshotOf (reader)))
+    if (! (snapshotOf (reader) == snapshotOf (processor)))
         fail ("a taken state does not survive a round trip");
 
     return 0;

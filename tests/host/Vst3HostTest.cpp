@@ -1,6 +1,8 @@
 // Loads the built Tolvane.vst3 module as a DAW would: first through its raw VST3 factory, then
 // through JUCE's VST3 hosting, and checks what a host sees of it.
 
+#include "ExpectedParameters.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,36 +17,9 @@ namespace
 {
     juce::String bundlePath;
 
-    struct ExpectedParameter
-    {
-        const char* id;
-        const char* name;
-    };
-
-    // The plug-in's parameters in host order.
-    const ExpectedParameter expectedParameters[] = {
-        { "lift", "Lift" }, { "character", "Character" }, { "mix", "Mix" },
-        { "satDriveLow", "Sat Drive Low" }, { "satModeLow", "Sat Mode Low" }, { "satHarmRedLow", "Sat Harm Reduction Low" },
-        { "satDriveLoMid", "Sat Drive LoMid" }, { "satModeLoMid", "Sat Mode LoMid" }, { "satHarmRedLoMid", "Sat Harm Reduction LoMid" },
-        { "satDriveHiMid", "Sat Drive HiMid" }, { "satModeHiMid", "Sat Mode HiMid" }, { "satHarmRedHiMid", "Sat Harm Reduction HiMid" },
-        { "satDriveHigh", "Sat Drive High" }, { "satModeHigh", "Sat Mode High" }, { "satHarmRedHigh", "Sat Harm Reduction High" },
-        { "tiltAmount", "Tilt Amount" }, { "exciterAmount", "Exciter Amount" }, { "exciterEnabled", "Exciter Enabled" },
-        { "bandCount", "Bands" },
-        { "bandGainLow", "Band Gain Low" }, { "bandGainLoMid", "Band Gain Lo-Mid" },
-        { "bandGainHiMid", "Band Gain Hi-Mid" }, { "bandGainHigh", "Band Gain High" },
-        { "preEqLowShelfFreq", "PreEQ Low Shelf Freq" }, { "preEqLowShelfGain", "PreEQ Low Shelf Gain" },
-        { "preEqBellFreq", "PreEQ Bell Freq" }, { "preEqBellGain", "PreEQ Bell Gain" }, { "preEqBellQ", "PreEQ Bell Q" },
-        { "preEqHighShelfFreq", "PreEQ High Shelf Freq" }, { "preEqHighShelfGain", "PreEQ High Shelf Gain" },
-        { "postEqLowShelfFreq", "PostEQ Low Shelf Freq" }, { "postEqLowShelfGain", "PostEQ Low Shelf Gain" },
-        { "postEqBellFreq", "PostEQ Bell Freq" }, { "postEqBellGain", "PostEQ Bell Gain" }, { "postEqBellQ", "PostEQ Bell Q" },
-        { "postEqHighShelfFreq", "PostEQ High Shelf Freq" }, { "postEqHighShelfGain", "PostEQ High Shelf Gain" },
-        { "outputCeiling", "Output Ceiling" }, { "oversample4x", "Oversample 4x" },
-    };
-
-    const char* const expectedProgramNames[] = {
-        "Warm Analog Glue", "Vintage Tape Sizzle", "Transistor Edge", "Clean Harmonic Lift",
-        "Multi-Band Character", "Aggressive Crunch", "Smooth Mastering Chain",
-    };
+    // The plug-in's parameters in host order, and its programs.
+    const auto& expectedParameters = expected_parameters::parameters;
+    const auto& expectedProgramNames = expected_parameters::programNames;
 
     juce::File moduleBinary()
     {

@@ -117,14 +117,13 @@ TEST (BandSplit, SectionsFollowTheLayoutOfEachBandCount)
     TolvaneAudioProcessor processor;
     prepare (processor, fs, 256);
     juce::AudioBuffer<float> block (2, 256);
-    juce::MidiBuffer midi;
 
     // Up through the band counts and back down, so every layout is also reached from above.
     for (const int index : { 0, 1, 2, 3, 2, 1, 0 })
     {
         setParameter (processor, "bandCount", (float) index);
         block.clear();
-        processor.processBlock (block, midi);
+        process (processor, block);
 
         ASSERT_EQ (processor.bandCountIndex.load(), index);
 
@@ -168,12 +167,6 @@ TEST (BandSplit, BandCountChangesKeepTheFilterStates)
         if (blockIndex == 22) setParameter (switched, "bandCount", 3.0f);
     });
 
-    float largestDifference = 0.0f;
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int s = 0; s < total; ++s)
-            largestDifference = juce::jmax (largestDifference, std::abs (output.getSample (channel, s) - reference.getSample (channel, s)));
-
-    EXPECT_LT (largestDifference, 0.15f * (float) amplitude);
+    EXPECT_LT (signal_measure::largestDifference (output, reference), 0.15f * (float) amplitude);
     EXPECT_EQ (switched.bandCountIndex.load(), 3);
 }

@@ -26,12 +26,12 @@ namespace
                  Designs::makeHighShelf (fs, v ("HighShelfFreq"), 0.707f, gain (v ("HighShelfGain")))->coefficients };
     }
 
+    // One block of silence through the processor.
     void processOneBlock (TolvaneAudioProcessor& processor, int blockSize)
     {
         juce::AudioBuffer<float> block (2, blockSize);
         block.clear();
-        juce::MidiBuffer midi;
-        processor.processBlock (block, midi);
+        process (processor, block);
     }
 
     // Which of the six filters still carry the sentinel.

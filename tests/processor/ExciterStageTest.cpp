@@ -15,16 +15,10 @@ namespace
     constexpr int window = 9600;
     constexpr int start = length - window;
 
-    // |H| of the 3500 Hz, Q 0.707 high-pass at a frequency, from the bilinear-transform biquad
-    // of the audio EQ cookbook, in double precision.
+    // |H| of the 3500 Hz, Q 0.707 high-pass at a frequency, in double precision.
     double highPassMagnitude (double frequency)
     {
-        const auto w0 = twoPi * 3500.0 / sampleRate;
-        const auto alpha = std::sin (w0) / (2.0 * 0.707);
-        const auto cosW0 = std::cos (w0);
-        const double b[] { (1.0 + cosW0) / 2.0, -(1.0 + cosW0), (1.0 + cosW0) / 2.0 };
-        const double a[] { 1.0 + alpha, -2.0 * cosW0, 1.0 - alpha };
-        return std::abs (biquadResponse (b, a, frequency, sampleRate));
+        return std::abs (highPass (sampleRate, 3500.0, 0.707).response (frequency, sampleRate));
     }
 }
 
@@ -154,9 +148,10 @@ TEST (ExciterStage, LatencyIsTheOversamplers)
     ExciterStage stage;
     EXPECT_EQ (stage.getLatencyInSamples(), 0);
 
+    // JUCE's 4x half-band polyphase IIR oversampler at maximum quality with integer latency
+    // delays by 6 whole host samples.
     stage.prepare (sampleRate, blockSize, 2);
-    EXPECT_EQ (stage.getLatencyInSamples(), (int) stage.oversampler->getLatencyInSamples());
-    EXPECT_GT (stage.getLatencyInSamples(), 0);
+    EXPECT_EQ (stage.getLatencyInSamples(), 6);
 }
 
 TEST (ExciterStage, OversizedBlocksAreProcessedSafelyAndGrowTheCopy)

@@ -1,5 +1,6 @@
 #include "TolvaneAudioProcessor.h"
 
+#include "ExpectedParameters.h"
 #include "ScopedCommaLocale.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@
 
 namespace
 {
-    // Preset 0 ("Warm Analog Glue") as its XML text is defined: the 39 parameters in position
-    // order, each with six decimals.
+    // The exact XML text of preset 0 ("Warm Analog Glue"): the 39 parameters in position order,
+    // each with six decimals.
     const char* const preset0Text =
         "<TolvaneState>"
         "<PARAM id=\"lift\" value=\"0.500000\"/>"
@@ -58,38 +59,15 @@ namespace
         "<PARAM id=\"oversample4x\" value=\"0.000000\"/>"
         "</TolvaneState>";
 
-    const char* const presetNames[] = {
-        "Warm Analog Glue", "Vintage Tape Sizzle", "Transistor Edge", "Clean Harmonic Lift",
-        "Multi-Band Character", "Aggressive Crunch", "Smooth Mastering Chain",
-    };
+    const auto& presetNames = expected_parameters::programNames;
 
-    // The parameter defaults, written out per ID.
+    // The parameter defaults per ID.
     std::map<std::string, double> defaults()
     {
-        std::map<std::string, double> values {
-            { "lift", 0.5 }, { "character", 0.0 }, { "mix", 1.0 }, { "tiltAmount", 0.5 },
-            { "exciterAmount", 0.0 }, { "exciterEnabled", 0.0 }, { "bandCount", 0.0 },
-            { "outputCeiling", -0.3 }, { "oversample4x", 0.0 },
-        };
+        std::map<std::string, double> values;
 
-        for (const std::string band : { "Low", "LoMid", "HiMid", "High" })
-        {
-            values["satDrive" + band] = 0.5;
-            values["satMode" + band] = 0.0;
-            values["satHarmRed" + band] = 0.7;
-            values["bandGain" + band] = 0.0;
-        }
-
-        for (const std::string eq : { "preEq", "postEq" })
-        {
-            values[eq + "LowShelfFreq"] = 100.0;
-            values[eq + "LowShelfGain"] = 0.0;
-            values[eq + "BellFreq"] = 1000.0;
-            values[eq + "BellGain"] = 0.0;
-            values[eq + "BellQ"] = 0.707;
-            values[eq + "HighShelfFreq"] = 8000.0;
-            values[eq + "HighShelfGain"] = 0.0;
-        }
+        for (const auto& parameter : expected_parameters::parameters)
+            values[parameter.id] = parameter.defaultValue;
 
         return values;
     }
@@ -130,7 +108,7 @@ namespace
     }
 }
 
-TEST (FactoryPresets, PresetZeroXmlTextIsExactlyTheDefinedText)
+TEST (FactoryPresets, PresetZeroXmlTextIsExact)
 {
     TolvaneAudioProcessor processor;
 

@@ -97,7 +97,6 @@ TEST (RampBank, DriveReachesOneExactlyInTheFifthBlockOf512At44100)
     EXPECT_FALSE (drive.reached);
 
     const auto step = 512.0f * (float) (1.0 / 2205.0);
-    EXPECT_NEAR (step, 0.2322, 1e-4);
     auto expected = 0.0f;
 
     for (int block = 1; block <= 4; ++block)
@@ -105,6 +104,11 @@ TEST (RampBank, DriveReachesOneExactlyInTheFifthBlockOf512At44100)
         bank.advance (512);
         expected = expected + step;
         EXPECT_EQ (drive.current, expected) << block;
+
+        if (block == 1)
+        {
+            EXPECT_NEAR (drive.current, 0.2322f, 1e-4f); // 512 / 2205 of the way
+        }
         EXPECT_LT (drive.current, 1.0f);
         EXPECT_FALSE (drive.reached);
     }
@@ -189,7 +193,11 @@ TEST (RampBank, AnalysisFactorScalesTheDriveWithinPointThreeToOne)
         EXPECT_EQ (bank[RampSlot::Drive].target, (1.0f * 0.8f) * row.factor);
     }
 
-    EXPECT_NEAR ((1.0f - 0.0f * 0.5f) - 1.0f * 0.3f, 0.7f, 1e-6f);
+    // With the analyser's fallback figures (no mid energy, full flatness) a full drive lands at 0.7.
+    RampBank bank;
+    bank.reset (48000.0);
+    setTargets (bank, { 0.0f, 1.0f, 0.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, 1.0f });
+    EXPECT_NEAR (bank[RampSlot::Drive].target, 0.7f, 1e-6f);
 }
 
 TEST (RampBank, TargetsFollowLiftCharacterAndTheAnalysis)

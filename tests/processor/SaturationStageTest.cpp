@@ -1,4 +1,6 @@
 #include "SaturationStage.h"
+
+#include "FilterCoefficients.h"
 #include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +10,11 @@
 #include <vector>
 
 using namespace signal_measure;
+using filter_coefficients::Coefficients;
+using filter_coefficients::coefficientsOf;
 
 namespace
 {
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
-
     struct CurveRow
     {
         float input;
@@ -72,14 +74,14 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
 
-    void prepareStereo (SaturationStage& stage, int maxBlock = blockSize)
+    void prepareStereo (SaturationStage& stage)
     {
-        stage.prepare (sampleRate, maxBlock, 2);
+        stage.prepare (sampleRate, blockSize, 2);
     }
 
-    // The saturation assembled from JUCE's parts as the stage is described: up-sample, curve through
-    // the function pointer on every sample, a high shelf designed as a new coefficient object for
-    // m x the host rate, down-sample.
+    // The saturation assembled from JUCE's parts: up-sample, curve through the function pointer on
+    // every sample, a high shelf designed as a new coefficient object for m x the host rate,
+    // down-sample.
     struct ReferenceSaturation
     {
         ReferenceSaturation (size_t factorExponent, int rateMultiplier, float harmonicReduction)
@@ -109,17 +111,10 @@ namespace
         StageFilter shelf;
     };
 
-    std::vector<float> coefficientsOf (const StageFilter& filter)
-    {
-        const auto& c = filter.state->coefficients;
-        return { c.begin(), c.end() };
-    }
-
     std::vector<float> highShelfDesign (double rate, float harmonicReduction)
     {
-        auto designed = Coefficients::makeHighShelf (rate, 8000.0f, 0.707f,
-                                                     juce::Decibels::decibelsToGain (-3.0f - harmonicReduction * 21.0f));
-        return { designed->coefficients.begin(), designed->coefficients.end() };
+        return coefficientsOf (Coefficients::makeHighShelf (rate, 8000.0f, 0.707f,
+                                                            juce::Decibels::decibelsToGain (-3.0f - harmonicReduction * 21.0f)));
     }
 }
 
@@ -138,7 +133,7 @@ TEST (SaturationCurves, MatchTheirFormulasAtTheTabledPoints)
     }
 }
 
-TEST (SaturationCurves, HaveTheirDescribedShapes)
+TEST (SaturationCurves, HaveTheirShapes)
 {
     // Dead zone of the transistor: |x| < 0.03 is silent, 0.03 itself is not.
     EXPECT_EQ (transistorCurve (0.02f), 0.0f);
@@ -402,9 +397,10 @@ TEST (SaturationStage, LatencyIsThe16xOversamplersAndMatchesTheMeasuredDelay)
     EXPECT_GT (shelfDelay, 0.0);
     EXPECT_NEAR (measuredDelay, reported + shelfDelay, 0.01);
 
-    // Without the 16x oversampler the 4x one's latency is reported.
+    // Without the 16x oversampler the 4x one's latency is reported: JUCE's half-band polyphase IIR
+    // oversamplers with integer latency delay by whole host samples, 6 for the 4x one here.
     stage.oversampler16x.reset();
-    EXPECT_EQ (stage.getLatencyInSamples(), (int) stage.oversampler4x->getLatencyInSamples());
+    EXPECT_EQ (stage.getLatencyInSamples(), 6);
 }
 
 TEST (SaturationStage, OversizedBlocksAndExtraChannelsAreProcessedSafely)

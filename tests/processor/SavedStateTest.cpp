@@ -2,11 +2,13 @@
 #include "TolvaneAudioProcessor.h"
 #include "XmlTextScreen.h"
 
+#include "ChainTestSupport.h"
+#include "ParameterState.h"
 #include "ScopedCommaLocale.h"
+#include "TextSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -16,6 +18,10 @@
 namespace
 {
     using Bytes = std::vector<std::uint8_t>;
+    using chaintest::plainValue;
+    using parameter_state::illegalParameters;
+    using parameter_state::snapshotOf;
+    using text_support::repeat;
 
     void appendLittleEndian (Bytes& bytes, std::uint32_t value)
     {
@@ -53,36 +59,6 @@ namespace
         return std::string (block.begin() + 8, block.end() - 1);
     }
 
-    std::string repeat (const std::string& piece, int count)
-    {
-        std::string result;
-        for (int i = 0; i < count; ++i)
-            result += piece;
-        return result;
-    }
-
-    struct Snapshot
-    {
-        std::vector<float> values;
-        int presetIndex;
-        bool canUndo;
-
-        bool operator== (const Snapshot& other) const
-        {
-            return values == other.values && presetIndex == other.presetIndex && canUndo == other.canUndo;
-        }
-    };
-
-    Snapshot snapshotOf (TolvaneAudioProcessor& processor)
-    {
-        Snapshot snapshot { {}, processor.getCurrentProgram(), processor.undoManager->canUndo() };
-
-        for (auto* value : processor.parameterValues)
-            snapshot.values.push_back (value->load());
-
-        return snapshot;
-    }
-
     // Preset 4 applied, then an undoable edit of mix through the state tree.
     void giveDistinctState (TolvaneAudioProcessor& processor)
     {
@@ -92,26 +68,6 @@ namespace
 
         ASSERT_FLOAT_EQ (processor.parameterValues[ParamPos::mix]->load(), 0.3f);
         ASSERT_TRUE (processor.undoManager->canUndo());
-    }
-
-    float liveValue (TolvaneAudioProcessor& processor, const char* id)
-    {
-        return processor.valueTreeState.getRawParameterValue (id)->load();
-    }
-
-    // Every parameter holds a finite value on its range.
-    void expectAllParametersLegal (TolvaneAudioProcessor& processor)
-    {
-        for (size_t position = 0; position < parameterIdsByPosition.size(); ++position)
-        {
-            const auto* id = parameterIdsByPosition[position];
-            const auto& range = processor.valueTreeState.getParameter (id)->getNormalisableRange();
-            const auto value = processor.parameterValues[position]->load();
-
-            EXPECT_TRUE (std::isfinite (value)) << id;
-            EXPECT_GE (value, range.start) << id;
-            EXPECT_LE (value, range.end) << id;
-        }
     }
 
     const std::string minimalState = "<TolvaneState currentPresetIndex=\"1\"><PARAM id=\"mix\" value=\"0.9\"/>";
@@ -199,7 +155,7 @@ TEST (SavedState, AnAcceptedBlockClearsTheUndoHistory)
     restore (processor, makeBlock (minimalState + minimalStateEnd));
 
     EXPECT_FALSE (processor.undoManager->canUndo());
-    EXPECT_FLOAT_EQ (liveValue (processor, "mix"), 0.9f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "mix"), 0.9f);
     EXPECT_EQ (processor.getCurrentProgram(), 1);
 }
 
@@ -248,19 +204,22 @@ TEST (SavedState, MalformedOrUnsafeBlocksChangeNothing)
     giveDistinctState (processor);
     const auto before = snapshotOf (processor);
 
+    // Nothing changes: neither the values nor the preset index, and the undo history is kept.
     for (const auto& c : cases)
     {
         processor.setStateInformation (c.block.empty() ? nullptr : c.block.data(), static_cast<int> (c.block.size()));
         EXPECT_TRUE (snapshotOf (processor) == before) << c.what;
+        EXPECT_TRUE (processor.undoManager->canUndo()) << c.what;
     }
 
     processor.setStateInformation (valid.data(), 0);
     processor.setStateInformation (valid.data(), -5);
     EXPECT_TRUE (snapshotOf (processor) == before);
+    EXPECT_TRUE (processor.undoManager->canUndo());
 
     // The processor still takes a good block afterwards.
     restore (processor, valid);
-    EXPECT_FLOAT_EQ (liveValue (processor, "mix"), 0.9f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "mix"), 0.9f);
 }
 
 TEST (SavedState, ALengthBeyondTheBlockIsCutToTheBytesPresent)
@@ -270,7 +229,7 @@ TEST (SavedState, ALengthBeyondTheBlockIsCutToTheBytesPresent)
 
     restore (processor, block);
 
-    EXPECT_FLOAT_EQ (liveValue (processor, "mix"), 0.9f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "mix"), 0.9f);
     EXPECT_EQ (processor.getCurrentProgram(), 1);
 }
 
@@ -289,7 +248,7 @@ TEST (SavedState, TextsUpToTheLimitsAreTaken)
     {
         TolvaneAudioProcessor processor;
         restore (processor, makeBlock (text));
-        EXPECT_FLOAT_EQ (liveValue (processor, "mix"), 0.9f) << text.size();
+        EXPECT_FLOAT_EQ (plainValue (processor, "mix"), 0.9f) << text.size();
         EXPECT_EQ (processor.getCurrentProgram(), 1);
     }
 }
@@ -326,10 +285,10 @@ TEST (SavedState, AnyRootTagIsTakenAndTheIndexComesFromItsAttribute)
         restore (processor, makeBlock (root + "<PARAM id=\"lift\" value=\"0.25\"/>" + end));
 
         EXPECT_EQ (processor.getCurrentProgram(), c.expectedIndex) << c.root;
-        EXPECT_FLOAT_EQ (liveValue (processor, "lift"), 0.25f) << c.root;
+        EXPECT_FLOAT_EQ (plainValue (processor, "lift"), 0.25f) << c.root;
 
         // Parameters the state does not name return to their defaults (preset 2 had 0.7).
-        EXPECT_FLOAT_EQ (liveValue (processor, "satDriveLow"), 0.5f) << c.root;
+        EXPECT_FLOAT_EQ (plainValue (processor, "satDriveLow"), 0.5f) << c.root;
     }
 
     TolvaneAudioProcessor processor;
@@ -372,9 +331,9 @@ TEST (SavedState, ParameterValuesAlwaysEndUpLegal)
 
         restore (processor, makeBlock ("<TolvaneState attribute=\"1\" other=\"2\">" + c.children + "</TolvaneState>"));
 
-        EXPECT_NEAR (liveValue (processor, "mix"), c.mix, 1.0e-6f) << c.what;
-        EXPECT_NEAR (liveValue (processor, "preEqBellFreq"), c.bellFreq, 1.0e-3f) << c.what;
-        expectAllParametersLegal (processor);
+        EXPECT_NEAR (plainValue (processor, "mix"), c.mix, 1.0e-6f) << c.what;
+        EXPECT_NEAR (plainValue (processor, "preEqBellFreq"), c.bellFreq, 1.0e-3f) << c.what;
+        EXPECT_EQ (illegalParameters (processor), "") << c.what;
 
         // What was taken is written back as a state that restores to the same values.
         TolvaneAudioProcessor copy;

@@ -1,4 +1,6 @@
 #include "TiltStage.h"
+
+#include "FilterCoefficients.h"
 #include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
@@ -8,27 +10,16 @@
 #include <vector>
 
 using namespace signal_measure;
+using filter_coefficients::Coefficients;
+using filter_coefficients::coefficientsOf;
 
 namespace
 {
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
-
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 480;
     constexpr int length = 40 * blockSize;  // 0.4 s
     constexpr int window = 9600;            // whole periods of every test frequency below
     constexpr int start = length - window;  // well after the shelves' transient
-
-    std::vector<float> coefficientsOf (const StageFilter& filter)
-    {
-        const auto& c = filter.state->coefficients;
-        return { c.begin(), c.end() };
-    }
-
-    std::vector<float> valuesOf (const Coefficients::Ptr& designed)
-    {
-        return { designed->coefficients.begin(), designed->coefficients.end() };
-    }
 
     // The level change in dB that the stage applies to a sine of the given frequency.
     double measuredGainDb (float tiltDb, double frequency)
@@ -59,8 +50,10 @@ TEST (TiltStage, PrepareInstallsUnityShelves)
     TiltStage stage;
     stage.prepare (sampleRate, blockSize, 2);
 
-    EXPECT_EQ (coefficientsOf (stage.lowShelf), valuesOf (Coefficients::makeLowShelf (sampleRate, 1000.0f, 0.707f, 1.0f)));
-    EXPECT_EQ (coefficientsOf (stage.highShelf), valuesOf (Coefficients::makeHighShelf (sampleRate, 1000.0f, 0.707f, 1.0f)));
+    EXPECT_EQ (coefficientsOf (stage.lowShelf),
+               coefficientsOf (Coefficients::makeLowShelf (sampleRate, 1000.0f, 0.707f, 1.0f)));
+    EXPECT_EQ (coefficientsOf (stage.highShelf),
+               coefficientsOf (Coefficients::makeHighShelf (sampleRate, 1000.0f, 0.707f, 1.0f)));
     EXPECT_EQ (stage.cachedTiltDb, std::numeric_limits<float>::infinity());
 }
 
@@ -116,9 +109,9 @@ TEST (TiltStage, ShelvesAreRedesignedOnlyWhenTheClampedTiltChangesAndAfterReset)
     stage.process (buffer, 4.0f);
     EXPECT_EQ (stage.cachedTiltDb, 4.0f);
     EXPECT_EQ (coefficientsOf (stage.lowShelf),
-               valuesOf (Coefficients::makeLowShelf (sampleRate, 1000.0f, 0.707f, juce::Decibels::decibelsToGain (-2.0f))));
+               coefficientsOf (Coefficients::makeLowShelf (sampleRate, 1000.0f, 0.707f, juce::Decibels::decibelsToGain (-2.0f))));
     EXPECT_EQ (coefficientsOf (stage.highShelf),
-               valuesOf (Coefficients::makeHighShelf (sampleRate, 1000.0f, 0.707f, juce::Decibels::decibelsToGain (2.0f))));
+               coefficientsOf (Coefficients::makeHighShelf (sampleRate, 1000.0f, 0.707f, juce::Decibels::decibelsToGain (2.0f))));
     EXPECT_EQ (stage.lowShelf.state.get(), lowObject);
     EXPECT_EQ (stage.lowShelf.state->coefficients.begin(), lowStorage);
 

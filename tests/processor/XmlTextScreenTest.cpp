@@ -1,5 +1,7 @@
 #include "XmlTextScreen.h"
 
+#include "TextSupport.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <gtest/gtest.h>
@@ -9,20 +11,14 @@
 
 namespace
 {
+    using text_support::repeat;
+
     std::string tagWithAttributes (int count)
     {
         std::string tag = "<a";
         for (int i = 0; i < count; ++i)
             tag += " n" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
         return tag + "/>";
-    }
-
-    std::string repeat (const std::string& piece, int count)
-    {
-        std::string result;
-        for (int i = 0; i < count; ++i)
-            result += piece;
-        return result;
     }
 
     bool screen (const std::string& utf8)

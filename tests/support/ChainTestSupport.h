@@ -1,8 +1,7 @@
 #pragma once
 
 // Helpers for tests that drive a real TolvaneAudioProcessor through its chain: parameter
-// setting, signal generation, sine measurement and the closed-form biquad responses of the
-// framework's filter designs (evaluated in double precision, independently of the filters).
+// setting, block processing, signal generation, sine measurement and sample comparison.
 
 #include "ProcessorSettings.h"
 #include "SignalMeasure.h"
@@ -12,14 +11,22 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <functional>
 
 namespace chaintest
 {
     using signal_measure::amplitudeOf;
     using signal_measure::gainToDb;
+    using signal_measure::pi;
 
-    constexpr double pi = juce::MathConstants<double>::pi;
+    // The framework's biquad designs in closed form (see SignalMeasure.h).
+    using signal_measure::Biquad;
+    using signal_measure::highPass;
+    using signal_measure::highShelf;
+    using signal_measure::lowPass;
+    using signal_measure::lowShelf;
+    using signal_measure::peak;
 
     // Moves a parameter to a plain value through the host-notifying path.
     inline void setParameter (TolvaneAudioProcessor& processor, const juce::String& id, float plainValue)
@@ -33,11 +40,36 @@ namespace chaintest
         return processor.valueTreeState.getRawParameterValue (id)->load();
     }
 
-    // A processor prepared for stereo at the given rate and block size.
-    inline void prepare (TolvaneAudioProcessor& processor, double sampleRate, int blockSize)
+    using processor_settings::prepare;
+
+    // One block through the processor, without MIDI.
+    inline void process (TolvaneAudioProcessor& processor, juce::AudioBuffer<float>& block)
     {
-        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+    }
+
+    // Passes when both buffers have the same shape and the same bits in every sample; otherwise
+    // names the first sample that differs.
+    inline ::testing::AssertionResult identicalSamples (const juce::AudioBuffer<float>& actual,
+                                                        const juce::AudioBuffer<float>& expected)
+    {
+        if (signal_measure::bitIdentical (actual, expected))
+            return ::testing::AssertionSuccess();
+
+        if (actual.getNumChannels() != expected.getNumChannels() || actual.getNumSamples() != expected.getNumSamples())
+            return ::testing::AssertionFailure() << actual.getNumChannels() << " x " << actual.getNumSamples()
+                                                 << " samples instead of " << expected.getNumChannels() << " x "
+                                                 << expected.getNumSamples();
+
+        for (int c = 0; c < actual.getNumChannels(); ++c)
+            for (int s = 0; s < actual.getNumSamples(); ++s)
+                if (std::memcmp (actual.getReadPointer (c) + s, expected.getReadPointer (c) + s, sizeof (float)) != 0)
+                    return ::testing::AssertionFailure() << "channel " << c << ", sample " << s << ": "
+                                                         << actual.getSample (c, s) << " instead of "
+                                                         << expected.getSample (c, s);
+
+        return ::testing::AssertionFailure();
     }
 
     // Stages off (lift 0), so the chain is the equalisers, the band split, the ceiling and the mix.
@@ -54,7 +86,6 @@ namespace chaintest
     {
         juce::AudioBuffer<float> output (numChannels, totalSamples);
         juce::AudioBuffer<float> block (numChannels, blockSize);
-        juce::MidiBuffer midi;
         int blockIndex = 0;
 
         for (int start = 0; start < totalSamples; start += blockSize, ++blockIndex)
@@ -69,7 +100,7 @@ namespace chaintest
             if (beforeBlock)
                 beforeBlock (blockIndex);
 
-            processor.processBlock (block, midi);
+            process (processor, block);
 
             for (int c = 0; c < numChannels; ++c)
                 output.copyFrom (c, start, block, c, 0, n);
@@ -81,50 +112,6 @@ namespace chaintest
     inline std::function<float (int, int)> sine (double amplitude, double frequency, double sampleRate)
     {
         return [=] (int, int index) { return (float) (amplitude * std::sin (2.0 * pi * frequency * index / sampleRate)); };
-    }
-
-    //==============================================================================================
-    // Biquads as b0, b1, b2, a0, a1, a2, with the framework's design formulas in double precision.
-    struct Biquad
-    {
-        double b[3], a[3];
-
-        std::complex<double> response (double frequency, double sampleRate) const
-        {
-            return signal_measure::biquadResponse (b, a, frequency, sampleRate);
-        }
-    };
-
-    inline Biquad lowPass (double fs, double f, double q)
-    {
-        const auto n = 1.0 / std::tan (pi * f / fs), n2 = n * n, c1 = 1.0 / (1.0 + n / q + n2);
-        return { { c1, 2.0 * c1, c1 }, { 1.0, 2.0 * c1 * (1.0 - n2), c1 * (1.0 - n / q + n2) } };
-    }
-
-    inline Biquad highPass (double fs, double f, double q)
-    {
-        const auto n = std::tan (pi * f / fs), n2 = n * n, c1 = 1.0 / (1.0 + n / q + n2);
-        return { { c1, -2.0 * c1, c1 }, { 1.0, 2.0 * c1 * (n2 - 1.0), c1 * (1.0 - n / q + n2) } };
-    }
-
-    inline Biquad lowShelf (double fs, double f, double q, double gain)
-    {
-        const auto A = std::sqrt (gain), w = 2.0 * pi * f / fs, cw = std::cos (w), beta = std::sin (w) * std::sqrt (A) / q;
-        return { { A * ((A + 1) - (A - 1) * cw + beta), 2 * A * ((A - 1) - (A + 1) * cw), A * ((A + 1) - (A - 1) * cw - beta) },
-                 { (A + 1) + (A - 1) * cw + beta, -2 * ((A - 1) + (A + 1) * cw), (A + 1) + (A - 1) * cw - beta } };
-    }
-
-    inline Biquad highShelf (double fs, double f, double q, double gain)
-    {
-        const auto A = std::sqrt (gain), w = 2.0 * pi * f / fs, cw = std::cos (w), beta = std::sin (w) * std::sqrt (A) / q;
-        return { { A * ((A + 1) + (A - 1) * cw + beta), -2 * A * ((A - 1) + (A + 1) * cw), A * ((A + 1) + (A - 1) * cw - beta) },
-                 { (A + 1) - (A - 1) * cw + beta, 2 * ((A - 1) - (A + 1) * cw), (A + 1) - (A - 1) * cw - beta } };
-    }
-
-    inline Biquad peak (double fs, double f, double q, double gain)
-    {
-        const auto A = std::sqrt (gain), w = 2.0 * pi * f / fs, alpha = std::sin (w) / (2.0 * q), c2 = -2.0 * std::cos (w);
-        return { { 1 + alpha * A, c2, 1 - alpha * A }, { 1 + alpha / A, c2, 1 - alpha / A } };
     }
 
     inline double dbToGain (double db) { return std::pow (10.0, db / 20.0); }

@@ -4,25 +4,32 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "DesktopSupport.h"
-
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
+#include <functional>
+#include <vector>
 
 namespace ControlRendering
 {
     // A mid grey that no palette colour shares, so every painted pixel stands out from it.
     inline const juce::Colour backdrop { 0xff808080u };
 
+    // A width x height picture of what the drawing function paints over an opaque background.
+    inline juce::Image draw (int width, int height, const std::function<void (juce::Graphics&)>& paint,
+                             juce::Colour background = backdrop)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        g.fillAll (background);
+        paint (g);
+        return image;
+    }
+
     // Renders a component and its children as a person would see them over an opaque backdrop.
     inline juce::Image render (juce::Component& component, juce::Colour background = backdrop)
     {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
-        juce::Graphics g (image);
-        g.fillAll (background);
-        component.paintEntireComponent (g, false);
-        return image;
+        return draw (juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()),
+                     [&component] (juce::Graphics& g) { component.paintEntireComponent (g, false); }, background);
     }
 
     // What a colour with a translucent alpha looks like over an opaque colour, when it covers
@@ -69,12 +76,9 @@ namespace ControlRendering
         juce::Colour colour;
     };
 
-    inline void expectPixels (const juce::Image& image, std::initializer_list<Probe> probes, int tolerance = 2)
+    inline void expectPixels (const juce::Image& image, const std::vector<Probe>& probes, int tolerance = 2)
     {
         for (const auto& p : probes)
             EXPECT_TRUE (pixelIs (image, p.x, p.y, p.colour, tolerance));
     }
-
-    using DesktopSupport::dispatchPendingMessages;
-    using DesktopSupport::pumpMessagesFor;
 }

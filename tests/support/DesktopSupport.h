@@ -33,6 +33,36 @@ namespace DesktopSupport
                 juce::Thread::sleep (2);
     }
 
+    // Puts a top-level component (already sized and placed) in a window of its own and lets the
+    // window system settle, so that the pointer can reach it. Activating it also brings it to the
+    // front with keyboard focus, which goes to its first child that wants it.
+    inline void showOnDesktop (juce::Component& window, bool activate)
+    {
+        window.addToDesktop (0);
+        window.setVisible (true);
+
+        if (activate)
+            window.toFront (true);
+
+        pumpMessagesFor (200);
+    }
+
+    // Moves the pointer, no button held, to a point in a window on the desktop as the window system
+    // reports it, and runs what that sets off. False when the component has no window.
+    inline bool movePointerTo (juce::Component& window, juce::Point<float> positionInWindow)
+    {
+        auto* peer = window.getPeer();
+
+        if (peer == nullptr)
+            return false;
+
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInWindow, {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+        dispatchPendingMessages();
+        return true;
+    }
+
     // A bare X server (Xvfb without a window manager) lacks atoms such as WM_STATE that JUCE's
     // window code queries, and Xlib's default error handler would end the process. JUCE installs
     // a tolerant handler itself only for standalone applications, so these programs do the same.

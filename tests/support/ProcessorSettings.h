@@ -1,12 +1,20 @@
 #pragma once
 
-// Parameter settings shared by the tests, the thread-safety test and the benchmarks (no test
-// framework needed).
+// Preparation and parameter settings shared by the tests, the thread-safety test and the
+// benchmarks (no test framework needed).
 
 #include "TolvaneAudioProcessor.h"
 
 namespace processor_settings
 {
+    // Prepares the processor for stereo at the given rate and block size, as a host does: the
+    // rate and block size are announced first, then prepareToPlay runs.
+    inline void prepare (TolvaneAudioProcessor& processor, double sampleRate, int blockSize)
+    {
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
     // Moves a parameter to a plain value through the host-notifying path, as a host or the
     // editor does; the parameter snaps it to its step.
     inline void setPlain (TolvaneAudioProcessor& processor, const juce::String& id, float plainValue)

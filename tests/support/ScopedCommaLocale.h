@@ -15,13 +15,8 @@ public:
           previousCNumeric (std::setlocale (LC_NUMERIC, nullptr))
     {
         for (const auto* name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8" })
-        {
             if (std::setlocale (LC_NUMERIC, name) != nullptr)
-            {
-                cNumericName = name;
                 break;
-            }
-        }
     }
 
     ~ScopedCommaLocale()
@@ -29,9 +24,6 @@ public:
         std::setlocale (LC_NUMERIC, previousCNumeric.c_str());
         std::locale::global (previous);
     }
-
-    // The C library locale in use for LC_NUMERIC, or empty when none with a comma was found.
-    const std::string& cLocaleName() const { return cNumericName; }
 
     ScopedCommaLocale (const ScopedCommaLocale&) = delete;
     ScopedCommaLocale& operator= (const ScopedCommaLocale&) = delete;
@@ -46,5 +38,4 @@ private:
 
     std::locale previous;
     std::string previousCNumeric;
-    std::string cNumericName;
 };

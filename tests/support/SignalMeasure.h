@@ -7,8 +7,9 @@
 #include <cstring>
 #include <functional>
 
-// Signal helpers for the DSP tests: sine generation, sine measurement by correlation, block-wise
-// processing and bit-exact comparison.
+// Signal helpers for the DSP tests, the benchmarks and the support programs (no test framework
+// needed): sine and noise generation, sine measurement by correlation, block-wise processing,
+// bit-exact comparison and the closed-form responses of the framework's biquad designs.
 namespace signal_measure
 {
     inline constexpr double twoPi = 6.283185307179586476925286766559;
@@ -32,14 +33,6 @@ namespace signal_measure
         juce::AudioBuffer<float> copy;
         copy.makeCopyOf (source);
         return copy;
-    }
-
-    // Adds a sine to every channel.
-    inline void addSine (juce::AudioBuffer<float>& buffer, double frequency, double amplitude, double sampleRate)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.addSample (channel, i, (float) (amplitude * std::sin (twoPi * frequency * i / sampleRate)));
     }
 
     // Uniform noise in -amplitude..amplitude, reproducible from the seed.
@@ -109,12 +102,74 @@ namespace signal_measure
         return true;
     }
 
+    // The largest absolute difference between two buffers of the same shape, over every channel
+    // and sample.
+    inline float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        jassert (a.getNumChannels() == b.getNumChannels() && a.getNumSamples() == b.getNumSamples());
+        float largest = 0.0f;
+
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                largest = juce::jmax (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
+
+        return largest;
+    }
+
     // The response of a biquad b0..b2 / a0..a2 at a frequency, evaluated in double precision.
     inline std::complex<double> biquadResponse (const double (&b)[3], const double (&a)[3], double frequency, double sampleRate)
     {
         const auto z1 = std::polar (1.0, -twoPi * frequency / sampleRate);
         const auto z2 = z1 * z1;
         return (b[0] + b[1] * z1 + b[2] * z2) / (a[0] + a[1] * z1 + a[2] * z2);
+    }
+
+    //==============================================================================================
+    // Biquads as b0, b1, b2, a0, a1, a2, with the framework's design formulas (the bilinear
+    // transform with the corner pre-warped, as in the audio EQ cookbook) in double precision,
+    // independently of the filters under test.
+    inline constexpr double pi = juce::MathConstants<double>::pi;
+
+    struct Biquad
+    {
+        double b[3], a[3];
+
+        std::complex<double> response (double frequency, double sampleRate) const
+        {
+            return biquadResponse (b, a, frequency, sampleRate);
+        }
+    };
+
+    inline Biquad lowPass (double fs, double f, double q)
+    {
+        const auto n = 1.0 / std::tan (pi * f / fs), n2 = n * n, c1 = 1.0 / (1.0 + n / q + n2);
+        return { { c1, 2.0 * c1, c1 }, { 1.0, 2.0 * c1 * (1.0 - n2), c1 * (1.0 - n / q + n2) } };
+    }
+
+    inline Biquad highPass (double fs, double f, double q)
+    {
+        const auto n = std::tan (pi * f / fs), n2 = n * n, c1 = 1.0 / (1.0 + n / q + n2);
+        return { { c1, -2.0 * c1, c1 }, { 1.0, 2.0 * c1 * (n2 - 1.0), c1 * (1.0 - n / q + n2) } };
+    }
+
+    inline Biquad lowShelf (double fs, double f, double q, double gain)
+    {
+        const auto A = std::sqrt (gain), w = 2.0 * pi * f / fs, cw = std::cos (w), beta = std::sin (w) * std::sqrt (A) / q;
+        return { { A * ((A + 1) - (A - 1) * cw + beta), 2 * A * ((A - 1) - (A + 1) * cw), A * ((A + 1) - (A - 1) * cw - beta) },
+                 { (A + 1) + (A - 1) * cw + beta, -2 * ((A - 1) + (A + 1) * cw), (A + 1) + (A - 1) * cw - beta } };
+    }
+
+    inline Biquad highShelf (double fs, double f, double q, double gain)
+    {
+        const auto A = std::sqrt (gain), w = 2.0 * pi * f / fs, cw = std::cos (w), beta = std::sin (w) * std::sqrt (A) / q;
+        return { { A * ((A + 1) + (A - 1) * cw + beta), -2 * A * ((A - 1) + (A + 1) * cw), A * ((A + 1) + (A - 1) * cw - beta) },
+                 { (A + 1) - (A - 1) * cw + beta, 2 * ((A - 1) - (A + 1) * cw), (A + 1) - (A - 1) * cw - beta } };
+    }
+
+    inline Biquad peak (double fs, double f, double q, double gain)
+    {
+        const auto A = std::sqrt (gain), w = 2.0 * pi * f / fs, alpha = std::sin (w) / (2.0 * q), c2 = -2.0 * std::cos (w);
+        return { { 1 + alpha * A, c2, 1 - alpha * A }, { 1 + alpha / A, c2, 1 - alpha / A } };
     }
 
     // Keeps the compiler from evaluating a maths call at compile time, so an expected value is

@@ -26,8 +26,7 @@ int main (int argc, char** argv)
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
-    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor->prepareToPlay (sampleRate, blockSize);
+    processor_settings::prepare (*processor, sampleRate, blockSize);
 
     std::atomic<bool> running { true };
     std::atomic<long> blocks { 0 }, reads { 0 }, changes { 0 };
