@@ -2,10 +2,7 @@
 // through JUCE's VST3 hosting, and checks what a host sees of it.
 
 #include "ExpectedParameters.h"
-
-#include <gtest/gtest.h>
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostSupport.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 
@@ -13,33 +10,20 @@
 #include <cstring>
 #include <memory>
 
+using host_support::bundlePath;
+using host_support::moduleBinary;
+
 namespace
 {
-    juce::String bundlePath;
-
     // The plug-in's parameters in host order, and its programs.
     const auto& expectedParameters = expected_parameters::parameters;
     const auto& expectedProgramNames = expected_parameters::programNames;
-
-    juce::File moduleBinary()
-    {
-        const juce::File bundle (bundlePath);
-        auto binaries = bundle.getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so");
-        return binaries.isEmpty() ? juce::File() : binaries.getFirst();
-    }
-
-    class HostFixture : public ::testing::Test
-    {
-    protected:
-        juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        juce::VST3PluginFormat format;
-    };
 }
 
 TEST (Vst3Module, FactoryDescribesOneComponentAndOneController)
 {
     const auto binary = moduleBinary();
-    ASSERT_TRUE (binary.existsAsFile()) << "no module binary inside " << bundlePath;
+    ASSERT_TRUE (binary.existsAsFile()) << "no module binary inside " << bundlePath();
     EXPECT_EQ (binary.getFileName(), juce::String ("Tolvane.so"));
 
     juce::DynamicLibrary library;
@@ -104,7 +88,7 @@ TEST (Vst3Module, FactoryDescribesOneComponentAndOneController)
 TEST_F (HostFixture, HostFindsOneEffectNamedTolvane)
 {
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundlePath);
+    format.findAllTypesForFile (found, bundlePath());
 
     ASSERT_EQ (found.size(), 1);
     const auto& description = *found.getFirst();
@@ -121,13 +105,8 @@ TEST_F (HostFixture, HostFindsOneEffectNamedTolvane)
 
 TEST_F (HostFixture, HostInstantiatesThePlugInAndSeesItsParameters)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundlePath);
-    ASSERT_EQ (found.size(), 1);
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found.getFirst(), 48000.0, 512, error);
-    ASSERT_NE (instance, nullptr) << error;
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
 
     EXPECT_EQ (instance->getName(), juce::String ("Tolvane"));
     EXPECT_FALSE (instance->acceptsMidi());
@@ -192,25 +171,4 @@ TEST_F (HostFixture, HostInstantiatesThePlugInAndSeesItsParameters)
     juce::MidiBuffer midi;
     instance->processBlock (buffer, midi);
     instance->releaseResources();
-}
-
-int main (int argc, char** argv)
-{
-    ::testing::InitGoogleTest (&argc, argv);
-
-    for (int i = 1; i < argc; ++i)
-    {
-        const juce::String argument (argv[i]);
-
-        if (argument.startsWith ("--bundle="))
-            bundlePath = juce::File (argument.fromFirstOccurrenceOf ("=", false, false)).getFullPathName();
-    }
-
-    if (bundlePath.isEmpty())
-    {
-        std::fprintf (stderr, "usage: %s --bundle=/path/to/Tolvane.vst3\n", argv[0]);
-        return 2;
-    }
-
-    return RUN_ALL_TESTS();
 }
