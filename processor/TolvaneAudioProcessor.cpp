@@ -5,6 +5,7 @@
 #include "RangeLimit.h"
 #include "StageBlocks.h"
 #include "StateBlock.h"
+#include "TolvaneAudioProcessorEditor.h"
 
 #include <cmath>
 #include <limits>
@@ -125,7 +126,7 @@ bool TolvaneAudioProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* TolvaneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TolvaneAudioProcessorEditor (*this);
 }
 
 bool TolvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
