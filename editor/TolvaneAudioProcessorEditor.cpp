@@ -122,8 +122,10 @@ TolvaneAudioProcessorEditor::TolvaneAudioProcessorEditor (TolvaneAudioProcessor&
     bandSelector.onChange = [this] (int band) { onBandSelected (band); };
     addAndMakeVisible (bandSelector);
 
+    // A preset without a name gets no entry; the IDs of the others stay index + 1.
     for (int i = 0; i < processorRef.factoryPresets.size(); ++i)
-        presetBox.addItem (processorRef.factoryPresets.getReference (i).name, i + 1);
+        if (const auto& name = processorRef.factoryPresets.getReference (i).name; name.isNotEmpty())
+            presetBox.addItem (name, i + 1);
 
     presetBox.setSelectedId (processorRef.currentPresetIndex.load() + 1, juce::dontSendNotification);
     presetBox.setColour (juce::ComboBox::backgroundColourId, paletteFill);

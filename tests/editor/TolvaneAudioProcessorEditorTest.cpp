@@ -132,6 +132,23 @@ TEST_F (EditorTest, PresetBoxShowsNothingBeforeAnyPreset)
     EXPECT_TRUE (e.presetBox.getText().isEmpty());
 }
 
+TEST_F (EditorTest, APresetWithoutANameGetsNoEntryAndTheOthersKeepTheirIds)
+{
+    processor.setCurrentProgram (1);
+    processor.factoryPresets.getReference (1).name = {};
+
+    auto& e = open();
+    ASSERT_EQ (e.presetBox.getNumItems(), processor.factoryPresets.size() - 1);
+    EXPECT_EQ (e.presetBox.getItemId (0), 1);
+    EXPECT_EQ (e.presetBox.getItemId (1), 3);
+    EXPECT_EQ (e.presetBox.getItemText (1), processor.getProgramName (2));
+    EXPECT_TRUE (e.presetBox.getText().isEmpty());
+
+    processor.setCurrentProgram (2);
+    tick();
+    EXPECT_EQ (e.presetBox.getSelectedId(), 3);
+}
+
 TEST_F (EditorTest, BandSelectorHoldsTheActiveBandsAtOpening)
 {
     setBandCount (processor, 3);

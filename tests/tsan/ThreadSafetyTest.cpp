@@ -1,11 +1,15 @@
 // Runs the processor the way a host and the editor do at once: one thread processes blocks
 // without pause, one reads every published display value as the editor's timer does (and flips
 // the bypass flag as its BYPASS button does), and one moves parameters through the
-// host-notifying path. Built with ThreadSanitizer, it fails (non-zero exit) on any data race it
-// sees; TSAN_OPTIONS=halt_on_error=1 stops it at the first report.
+// host-notifying path, while the main (message) thread runs the real editor: its refresh, the
+// attachments' updates and a full paint, over and over. Built with ThreadSanitizer, it fails
+// (non-zero exit) on any data race it sees; TSAN_OPTIONS=halt_on_error=1 stops it at the first
+// report.
 
+#include "DesktopSupport.h"
 #include "ProcessorSettings.h"
 #include "TolvaneAudioProcessor.h"
+#include "TolvaneAudioProcessorEditor.h"
 
 #include <atomic>
 #include <chrono>
@@ -98,7 +102,34 @@ int main (int argc, char** argv)
         }
     });
 
-    std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
+    // The message thread: the editor's 33 ms refresh, the attachments following the host's
+    // changes and a paint of the whole window, alternating between the two views.
+    // An instrumented paint takes a good part of a second, so each paint follows a few ticks.
+    long ticks = 0, paints = 0;
+    {
+        auto editor = std::make_unique<TolvaneAudioProcessorEditor> (*processor);
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+
+        while (std::chrono::steady_clock::now() < end)
+        {
+            for (int i = 0; i < 5; ++i, ++ticks)
+            {
+                editor->timerCallback();
+                DesktopSupport::dispatchPendingMessages();
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+
+            {
+                juce::Graphics g (image);
+                editor->paintEntireComponent (g, false);
+            }
+
+            ++paints;
+            editor->viewToggle.setToggleState (! editor->viewToggle.getToggleState(), juce::sendNotificationSync);
+        }
+    }
+
     running = false;
 
     audio.join();
@@ -107,9 +138,9 @@ int main (int argc, char** argv)
 
     processor->releaseResources();
 
-    std::printf ("%ld blocks processed, %ld editor reads, %ld parameter changes\n",
-                 blocks.load(), reads.load(), changes.load());
+    std::printf ("%ld blocks processed, %ld editor reads, %ld parameter changes, %ld editor ticks, %ld editor paints\n",
+                 blocks.load(), reads.load(), changes.load(), ticks, paints);
 
-    // The run must have overlapped all three activities to mean anything.
-    return blocks.load() > 10 && reads.load() > 10 && changes.load() > 10 ? 0 : 1;
+    // The run must have overlapped all four activities, and painted both views, to mean anything.
+    return blocks.load() > 10 && reads.load() > 10 && changes.load() > 10 && ticks > 10 && paints >= 2 ? 0 : 1;
 }
