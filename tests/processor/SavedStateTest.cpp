@@ -203,8 +203,10 @@ TEST (SavedState, ARestoreBringsBackTheValueTheHostReadsAndTellsTheHost)
                 EXPECT_NEAR (told->second, savedNormalised, 1.0e-6f) << c.what;
         }
 
-        // The restored processor writes the saved block again.
+        // The restored processor writes the saved block again, and the settling left nothing to
+        // undo once the parameter values reached the tree.
         EXPECT_EQ (stateOf (processor), block) << c.what;
+        EXPECT_FALSE (processor.undoManager->canUndo()) << c.what;
     }
 }
 
