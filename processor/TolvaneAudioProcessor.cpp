@@ -608,10 +608,44 @@ void TolvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
             child.removeProperty (valueProperty, nullptr);
 
     valueTreeState.replaceState (newState);
+    settleHostValues();
 
     currentPresetIndex.store (xml->hasAttribute ("currentPresetIndex")
                                   ? StateBlock::readDecimalInt (xml->getStringAttribute ("currentPresetIndex"))
                                   : -1);
+}
+
+void TolvaneAudioProcessor::settleHostValues()
+{
+    // The value tree state writes a restored value into a parameter only when it differs from
+    // the parameter's last snapped plain value: a switch that the host left at 0.3 reads as off,
+    // so restoring "off" skips the write and the host still reads 0.3. Each parameter is
+    // therefore brought to the normalised value that its child in the restored tree gives (the
+    // default when the child has no value; the framework has added a child for every parameter
+    // the state left out). Of several children with one id the last counts, as in the framework,
+    // so the children are visited from the last and each parameter is settled once.
+    const juce::Identifier idProperty ("id"), valueProperty ("value");
+    const auto& state = valueTreeState.state;
+    juce::Array<juce::RangedAudioParameter*> settled;
+
+    for (int index = state.getNumChildren(); --index >= 0;)
+    {
+        const auto child = state.getChild (index);
+        auto* parameter = valueTreeState.getParameter (child.getProperty (idProperty).toString());
+
+        if (parameter == nullptr || settled.contains (parameter))
+            continue;
+
+        settled.add (parameter);
+
+        const auto plain = child.hasProperty (valueProperty)
+                               ? static_cast<float> (child.getProperty (valueProperty))
+                               : parameter->convertFrom0to1 (parameter->getDefaultValue());
+        const auto normalised = parameter->convertTo0to1 (plain);
+
+        if (parameter->getValue() != normalised)
+            parameter->setValueNotifyingHost (normalised);
+    }
 }
 
 //==================================================================================================

@@ -130,6 +130,11 @@ private:
     void updateEqualiser (int firstPosition, std::array<float, 8>& cache,
                           EqFilter& lowShelf, EqFilter& bell, EqFilter& highShelf, double rate);
 
+    // After a state is restored: sets every parameter whose normalised value, as the host reads
+    // it, differs from the one its value in the restored tree gives, notifying the host. Message
+    // thread only; the audio thread sees nothing but the parameters' atomic values change.
+    void settleHostValues();
+
     // Lays the crossover sections of the active bands out for bandCountIndex + 1 bands.
     void updateCrossover (double rate);
 

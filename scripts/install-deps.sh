@@ -18,4 +18,4 @@ $SUDO apt-get install -y --no-install-recommends \
     libxcursor-dev libgl-dev fonts-dejavu-core \
     libgtest-dev libbenchmark-dev \
     clang libclang-rt-14-dev \
-    xvfb xauth
+    xvfb xauth xdotool

@@ -5,13 +5,16 @@
 #include "ChainTestSupport.h"
 #include "ParameterState.h"
 #include "ScopedCommaLocale.h"
+#include "StateRecallCases.h"
 #include "TextSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,19 @@ namespace
         ASSERT_FLOAT_EQ (processor.parameterValues[ParamPos::mix]->load(), 0.3f);
         ASSERT_TRUE (processor.undoManager->canUndo());
     }
+
+    // What a host hears from the processor: the last value it was told for each parameter index.
+    struct HostListener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override
+        {
+            lastValues[index] = newValue;
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        std::map<int, float> lastValues;
+    };
 
     const std::string minimalState = "<TolvaneState currentPresetIndex=\"1\"><PARAM id=\"mix\" value=\"0.9\"/>";
     const std::string minimalStateEnd = "</TolvaneState>";
@@ -145,6 +161,53 @@ TEST (SavedState, RoundTripIntoAFreshProcessorRestoresEveryValueAndThePresetInde
 
     // And the restored processor writes the same block again.
     EXPECT_EQ (stateOf (restored), block);
+}
+
+TEST (SavedState, ARestoreBringsBackTheValueTheHostReadsAndTellsTheHost)
+{
+    for (const auto& c : state_recall::cases)
+    {
+        const auto index = state_recall::indexOf (c.id);
+        ASSERT_GE (index, 0) << c.what;
+        const auto& expected = expected_parameters::parameters[index];
+        const auto savedNormalised = state_recall::normalisedOf (expected, c.savedPlain);
+
+        TolvaneAudioProcessor processor;
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]);
+        ASSERT_NE (parameter, nullptr) << c.what;
+        ASSERT_EQ (parameter->paramID, juce::String (c.id)) << c.what;
+
+        parameter->setValueNotifyingHost (savedNormalised);
+        const auto block = stateOf (processor);
+
+        parameter->setValueNotifyingHost (c.hostNormalised);
+        const auto readBeforeRestore = parameter->getValue();
+
+        HostListener host;
+        processor.addListener (&host);
+        restore (processor, block);
+        processor.removeListener (&host);
+
+        // The host reads the saved value again, and the chain runs on it.
+        EXPECT_NEAR (parameter->getValue(), savedNormalised, 1.0e-6f) << c.what;
+        EXPECT_NEAR (plainValue (processor, c.id), c.savedPlain, 1.0e-4f * (expected.end - expected.start)) << c.what;
+
+        // A host that read another value was told of the change.
+        if (std::abs (readBeforeRestore - savedNormalised) > 1.0e-6f)
+        {
+            const auto told = host.lastValues.find (index);
+
+            if (told == host.lastValues.end())
+                ADD_FAILURE() << c.what << ": the host was not told";
+            else
+                EXPECT_NEAR (told->second, savedNormalised, 1.0e-6f) << c.what;
+        }
+
+        // The restored processor writes the saved block again, and the settling left nothing to
+        // undo once the parameter values reached the tree.
+        EXPECT_EQ (stateOf (processor), block) << c.what;
+        EXPECT_FALSE (processor.undoManager->canUndo()) << c.what;
+    }
 }
 
 TEST (SavedState, AnAcceptedBlockClearsTheUndoHistory)

@@ -1,18 +1,102 @@
 #!/usr/bin/env bash
-# Starts the standalone program under a virtual display and checks that it is still running
-# after a few seconds (timeout's exit status 124), i.e. it came up without crashing.
+# Starts the standalone program under a virtual display, waits until its main window named
+# "Tolvane" is shown, closes it with the window's close button as a user does, and checks that the
+# program then exits by itself with status 0 and saved its settings on the way out.
+#
+# Usage: standalone-starts.sh <program> <scratch folder> [seconds to wait for the window]
+#
+# Everything the run writes stays in the scratch folder (it is emptied first): the program runs
+# with its home there, so its settings file does not land in the user's home. xvfb-run is left to
+# end on its own, so it removes its /tmp/xvfb-run.* folder.
 set -u
 
-program="$1"
-seconds="${2:-5}"
+if [ "${1:-}" = "--under-display" ]; then
+    program="$2"
+    scratch="$3"
+    seconds="$4"
 
-timeout --signal=TERM "$seconds" xvfb-run -a "$program" >/dev/null 2>&1
-status=$?
+    HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" "$program" > "$scratch/program.log" 2>&1 &
+    pid=$!
 
-if [ "$status" -eq 124 ]; then
-    echo "standalone program ran for ${seconds}s"
+    stop_program() {
+        kill -TERM "$pid" 2>/dev/null
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    }
+
+    window=""
+    for _ in $(seq $((seconds * 10))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            echo "the program exited with status $? before its window came up"
+            cat "$scratch/program.log"
+            exit 1
+        fi
+
+        window="$(xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null | head -n 1)"
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+
+    if [ -z "$window" ]; then
+        echo "no visible window named Tolvane after ${seconds}s"
+        stop_program
+        exit 1
+    fi
+
+    # WIDTH and HEIGHT of the window.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "window $window is up: ${WIDTH}x${HEIGHT}"
+
+    # The close button sits at the right end of the window's own 26-pixel title bar: about
+    # 23 pixels wide, ending 6 to 9 pixels from the right edge (the border is 1 or 4 pixels).
+    xdotool mousemove --window "$window" $((WIDTH - 19)) 13 click 1
+
+    for _ in $(seq 200); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "the program was still running 20s after its close button was pressed"
+        stop_program
+        exit 1
+    fi
+
+    wait "$pid"
+    status=$?
+
+    if [ "$status" -ne 0 ]; then
+        echo "the program exited with status $status after its window was closed"
+        cat "$scratch/program.log"
+        exit 1
+    fi
+
+    if [ ! -s "$scratch/home/.config/Tolvane.settings" ]; then
+        echo "the program exited without saving its settings"
+        exit 1
+    fi
+
+    echo "the program showed its window, closed on its close button and exited with status 0"
     exit 0
 fi
 
-echo "standalone program exited early with status $status"
-exit 1
+program="$1"
+scratch="$2"
+seconds="${3:-30}"
+
+for tool in xvfb-run xdotool; do
+    if ! command -v "$tool" > /dev/null; then
+        echo "$tool is missing (scripts/install-deps.sh installs it)"
+        exit 1
+    fi
+done
+
+rm -rf "$scratch"
+mkdir -p "$scratch/home"
+
+xvfb-run -a -e "$scratch/xvfb.log" "$0" --under-display "$program" "$scratch" "$seconds"
