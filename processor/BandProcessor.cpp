@@ -67,3 +67,12 @@ int BandProcessor::getLatencyInSamples() const
 {
     return saturation.getLatencyInSamples() + exciter.getLatencyInSamples();
 }
+
+int BandProcessor::designLatency()
+{
+    SaturationStage saturationStage;
+    ExciterStage exciterStage;
+    saturationStage.prepare (44100.0, 1, 1);
+    exciterStage.prepare (44100.0, 1, 1);
+    return saturationStage.getLatencyInSamples() + exciterStage.getLatencyInSamples();
+}

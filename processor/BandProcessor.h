@@ -34,6 +34,10 @@ struct BandProcessor
     // The delay every band leaves with: the saturation stage's plus the exciter's.
     int getLatencyInSamples() const;
 
+    // The same delay as a band prepared at any rate and block size has it (it depends only on
+    // the oversamplers' designs); builds a stage pair to find it, so it allocates.
+    static int designLatency();
+
     CrossoverFilter lowPass;  // the band's upper edge (low-pass, or unity low shelves)
     CrossoverFilter highPass; // the band's lower edge (high-pass, or unity high shelves)
     SaturationStage saturation;

@@ -56,6 +56,11 @@ TolvaneAudioProcessor::TolvaneAudioProcessor()
         parameterValues[position] = valueTreeState.getRawParameterValue (parameterIdsByPosition[position]);
 
     buildFactoryPresets();
+
+    // The latency is the same at every rate and block size, so it is known from the start: a
+    // host that asks before the first prepareToPlay (JUCE's VST3 hosting does, before it
+    // activates the component) gets the delay it will get.
+    setLatencySamples (BandProcessor::designLatency());
 }
 
 TolvaneAudioProcessor::~TolvaneAudioProcessor() = default;
@@ -251,6 +256,7 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     const auto latency = bands[0].getLatencyInSamples();
     setLatencySamples (latency);
     dryPath.prepare (rate, samplesPerBlock, channels, latency);
+    outputDcBlocker.prepare (rate, channels);
     outputBlend.prepare (rate, parameterValues[ParamPos::mix]->load (std::memory_order_relaxed), bypassed.load());
 
     numPreparedChannels = channels;
@@ -270,6 +276,7 @@ void TolvaneAudioProcessor::releaseResources()
 
     dryBuffer.clear();
     dryPath.reset();
+    outputDcBlocker.reset();
 
     for (auto* filter : { &preEqLowShelf, &preEqBell, &preEqHighShelf, &postEqLowShelf, &postEqBell, &postEqHighShelf })
         filter->reset();
@@ -423,6 +430,10 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
         for (int s = 0; s < n; ++s)
             samples[s] = std::tanh (samples[s] / ceiling) * ceiling;
     }
+
+    // The ceiling bends the saturated bands' uneven halves unevenly, which makes DC again.
+    if (lift > 0.001f)
+        outputDcBlocker.process (juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numChannels));
 
     outputBlend.applyMix (buffer, dryPath.getPhased(), numChannels, n, mix);
     outputBlend.applyBypass (buffer, dryPath.getDelayed(), numChannels, n, bypass);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BandProcessor.h"
+#include "DcBlocker.h"
 #include "DryPath.h"
 #include "FactoryPreset.h"
 #include "OutputBlend.h"
@@ -106,6 +107,7 @@ public:
 
     DryPath dryPath;          // the dry side, delayed and phased like the processed side
     OutputBlend outputBlend;  // mix ramp and bypass crossfade
+    DcBlocker outputDcBlocker; // after the ceiling, while the saturation runs
 
     std::int64_t analysisHopCounter = 0;
 

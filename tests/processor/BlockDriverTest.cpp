@@ -499,21 +499,23 @@ TEST (BlockDriver, EveryPathArrivesAfterTheReportedLatency)
     }
 }
 
-TEST (BlockDriver, SecondPrepareWithTheSameSettingsDoesNotNotifyTheHost)
+TEST (BlockDriver, PreparingAtAnyRateKeepsTheLatencyKnownFromTheStartAndDoesNotNotifyTheHost)
 {
     TolvaneAudioProcessor processor;
     LatencyListener listener;
     processor.addListener (&listener);
 
-    prepare (processor, 48000.0, 512);
     const auto latency = processor.getLatencySamples();
     ASSERT_GT (latency, 0);
-    EXPECT_EQ (listener.latencyNotifications, 1);
 
-    processor.releaseResources();
-    prepare (processor, 48000.0, 512);
-    EXPECT_EQ (listener.latencyNotifications, 1);
-    EXPECT_EQ (processor.getLatencySamples(), latency);
+    for (const double rate : { 48000.0, 48000.0, 44100.0, 96000.0, 192000.0 })
+    {
+        prepare (processor, rate, 512);
+        EXPECT_EQ (processor.getLatencySamples(), latency) << rate;
+        processor.releaseResources();
+    }
+
+    EXPECT_EQ (listener.latencyNotifications, 0);
 
     processor.removeListener (&listener);
 }
@@ -612,4 +614,44 @@ TEST (BlockDriver, AbsurdlyLargeSamplesCannotSilenceTheChain)
     process (processor, loud);
 
     ASSERT_TRUE (identicalSamples (loud, expected));
+}
+
+TEST (BlockDriver, SampleRatesThatAreNotPositiveNumbersRunSafely)
+{
+    // No host should announce such a rate; the chain must still run, finite, without reading
+    // outside its buffers: the rate is taken as 44100 Hz for every design.
+    for (const double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        SCOPED_TRACE (rate);
+
+        TolvaneAudioProcessor processor;
+        setParameter (processor, "lift", 1.0f);
+        setParameter (processor, "bandCount", 3.0f);
+        setParameter (processor, "exciterEnabled", 1.0f);
+        processor.setRateAndBufferSizeDetails (rate, 256);
+        processor.prepareToPlay (rate, 256);
+
+        EXPECT_EQ (processor.sampleRate.load(), 44100.0);
+        EXPECT_EQ (processor.analyser.analysisBandEdges, SpectrumAnalyser::computeBandEdges (44100.0));
+
+        for (int k = 0; k < 12; ++k)
+        {
+            auto block = noiseBlock (256, 0.5f, 30 + k);
+            process (processor, block);
+
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < 256; ++s)
+                    ASSERT_TRUE (std::isfinite (block.getSample (c, s))) << k << " " << c << " " << s;
+        }
+
+        EXPECT_GT (processor.outputLevel.load(), 0.0f);
+        EXPECT_TRUE (std::isfinite (processor.cpuLoadPercent.load()));
+    }
+
+    // The band edges of a rate that is not a number stay within the spectrum.
+    for (const auto edge : SpectrumAnalyser::computeBandEdges (std::numeric_limits<double>::quiet_NaN()))
+    {
+        EXPECT_GE (edge, 1);
+        EXPECT_LE (edge, 512);
+    }
 }

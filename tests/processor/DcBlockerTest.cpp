@@ -67,3 +67,39 @@ TEST (DcBlocker, ResetClearsItsState)
     EXPECT_TRUE (bitIdentical (a, b));
     EXPECT_FALSE (bitIdentical (a, input));
 }
+
+#include "ChainTestSupport.h"
+
+TEST (DcBlocker, NoCurveLeavesDcInTheOutput)
+{
+    // A -6 dBFS 1 kHz sine through the default chain with each curve: the asymmetric curves make
+    // DC in every band, and the output ceiling makes more from the bands' uneven halves; none may
+    // reach the output (measured over whole periods, once the blockers have settled).
+    const char* const names[] { "Tube", "Tape", "Transistor", "Germanium", "Diode", "Wavefold" };
+    constexpr double fs = 48000.0;
+    constexpr int total = 96000, window = 48000;
+
+    for (int mode = 0; mode < 6; ++mode)
+    {
+        SCOPED_TRACE (names[mode]);
+
+        TolvaneAudioProcessor processor;
+        chaintest::setParameter (processor, "satModeLow", 0.2f * (float) mode);
+        chaintest::prepare (processor, fs, 480);
+
+        const auto output = chaintest::runSignal (processor, 2, total, 480, chaintest::sine (0.501187, 1000.0, fs));
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            double sum = 0.0;
+
+            for (int s = total - window; s < total; ++s)
+                sum += output.getSample (channel, s);
+
+            EXPECT_LT (gainToDb (std::abs (sum / window) + 1.0e-30), -90.0);
+
+            // The sine itself comes through (the wavefolder moves much of it into harmonics).
+            EXPECT_GT (amplitudeOf (output, channel, total - window, window, 1000.0, fs), 0.02);
+        }
+    }
+}

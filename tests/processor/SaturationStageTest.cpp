@@ -437,3 +437,70 @@ TEST (SaturationStage, OversizedBlocksAndExtraChannelsAreProcessedSafely)
     EXPECT_EQ (std::memcmp (viaSmall.getReadPointer (2), input.getReadPointer (2), 200 * sizeof (float)), 0);
     EXPECT_NE (std::memcmp (viaSmall.getReadPointer (0), input.getReadPointer (0), 200 * sizeof (float)), 0);
 }
+
+TEST (SaturationStage, EveryPathAndTheSkippedStageDelayByTheReportedLatency)
+{
+    // What JUCE's oversamplers really delay, measured: a quiet low sine through each path (diode
+    // curve, linear at this level) and through the skipped stage, with the phase of the harmonic
+    // shelf and of the DC blocker taken out. Each must come out the reported latency late.
+    const double frequency = 50.0, amplitude = 1.0e-3;
+    const int length = 256 * blockSize, window = 9600, start = length - window;
+    const auto input = makeSine (2, length, frequency, amplitude, sampleRate);
+    const auto w = twoPi * frequency / sampleRate;
+    const auto k = std::tan (pi * DcBlocker::cornerHz / sampleRate);
+    const double dcB[] { 1.0 / (1.0 + k), -1.0 / (1.0 + k), 0.0 }, dcA[] { 1.0, (k - 1.0) / (k + 1.0), 0.0 };
+    const auto dcBlockerDelay = -std::arg (biquadResponse (dcB, dcA, frequency, sampleRate)) / w;
+
+    struct Row { const char* name; bool run; bool highPath; double rateMultiplier; };
+    const Row rows[] { { "4x path", true, false, 4.0 }, { "16x path", true, true, 16.0 }, { "skipped", false, false, 0.0 } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+
+        SaturationStage stage;
+        prepareStereo (stage);
+        stage.useHighOversampling = row.highPath;
+
+        auto output = copyOf (input);
+        processInBlocks (output, blockSize, [&] (auto& block)
+        {
+            if (row.run)
+                stage.process (block, 0.0f, 0.7f, 4);
+            else
+                stage.skip (block);
+        });
+
+        const auto measuredDelay = (std::arg (sineComponent (input, 0, start, window, frequency, sampleRate))
+                                    - std::arg (sineComponent (output, 0, start, window, frequency, sampleRate))) / w;
+
+        double filterDelay = 0.0;
+
+        if (row.run)
+        {
+            const auto& c = stage.harmonicShelf.state->coefficients;
+            const double b[] { c[0], c[1], c[2] }, a[] { 1.0, c[3], c[4] };
+            filterDelay = -std::arg (biquadResponse (b, a, frequency, row.rateMultiplier * sampleRate)) / w + dcBlockerDelay;
+        }
+
+        EXPECT_NEAR (measuredDelay - filterDelay, stage.getLatencyInSamples(), 0.01);
+    }
+
+    // The oversamplers alone, up and straight down again: whole samples, as reported.
+    for (const size_t factorExponent : { (size_t) 2, (size_t) 4 })
+    {
+        auto oversampler = makeStageOversampler (2, factorExponent, blockSize);
+        auto output = copyOf (input);
+        processInBlocks (output, blockSize, [&] (auto& block)
+        {
+            juce::dsp::AudioBlock<float> audio (block);
+            oversampler->processSamplesUp (audio);
+            oversampler->processSamplesDown (audio);
+        });
+
+        const auto measuredDelay = (std::arg (sineComponent (input, 0, start, window, frequency, sampleRate))
+                                    - std::arg (sineComponent (output, 0, start, window, frequency, sampleRate))) / w;
+        EXPECT_NEAR (measuredDelay, std::trunc (oversampler->getLatencyInSamples()), 0.01) << factorExponent;
+        EXPECT_EQ ((int) oversampler->getLatencyInSamples(), 6) << factorExponent;
+    }
+}
