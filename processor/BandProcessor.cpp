@@ -37,14 +37,22 @@ void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedCha
     const auto exciterAmount = ramps[RampSlot::ExciterAmount].current;
     const auto exciterOn = ramps[RampSlot::ExciterOn].current;
 
+    // A stage that does not run still delays the band as it would have, so the band always
+    // leaves with the same delay.
     if (lift > 0.001f)
     {
         saturation.process (band, drive, harmonicReduction, ramps.modeIndex);
         tilt.process (band, tiltDb);
     }
+    else
+    {
+        saturation.skip (band);
+    }
 
     if (exciterEnabled > 0.5f && lift > 0.001f)
         exciter.process (band, exciterAmount, exciterOn);
+    else
+        exciter.skip (band);
 
     if (std::abs (gainDb) > 0.01f)
     {
@@ -53,4 +61,18 @@ void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedCha
         for (int channel = 0; channel < numProcessedChannels; ++channel)
             juce::FloatVectorOperations::multiply (band.getWritePointer (channel), factor, numSamples);
     }
+}
+
+int BandProcessor::getLatencyInSamples() const
+{
+    return saturation.getLatencyInSamples() + exciter.getLatencyInSamples();
+}
+
+int BandProcessor::designLatency()
+{
+    SaturationStage saturationStage;
+    ExciterStage exciterStage;
+    saturationStage.prepare (44100.0, 1, 1);
+    exciterStage.prepare (44100.0, 1, 1);
+    return saturationStage.getLatencyInSamples() + exciterStage.getLatencyInSamples();
 }

@@ -24,10 +24,19 @@ struct BandProcessor
 
     // Runs the band over its buffer, which holds a copy of the block: the crossover over all its
     // channels; while lift is above 0.001 the saturation and tilt stages, and the exciter when
-    // it is switched on as well, with the ramps' current values; then the band gain (in
-    // decibels) over the processed channels, skipped when its magnitude is 0.01 dB or less.
+    // it is switched on as well, with the ramps' current values; a stage that does not run delays
+    // the band as it would have, so the band always leaves delayed by getLatencyInSamples(); then
+    // the band gain (in decibels) over the processed channels, skipped when its magnitude is
+    // 0.01 dB or less.
     void process (juce::AudioBuffer<float>& band, int numProcessedChannels, int numSamples,
                   float lift, float exciterEnabled, float gainDb);
+
+    // The delay every band leaves with: the saturation stage's plus the exciter's.
+    int getLatencyInSamples() const;
+
+    // The same delay as a band prepared at any rate and block size has it (it depends only on
+    // the oversamplers' designs); builds a stage pair to find it, so it allocates.
+    static int designLatency();
 
     CrossoverFilter lowPass;  // the band's upper edge (low-pass, or unity low shelves)
     CrossoverFilter highPass; // the band's lower edge (high-pass, or unity high shelves)

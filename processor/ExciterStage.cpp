@@ -16,6 +16,9 @@ void ExciterStage::prepare (double sampleRate, int newMaxBlockSize, int newNumCh
     bandCopy.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
     bandCopy.clear();
 
+    cleanDelay.prepare (numChannels, getLatencyInSamples());
+    cleanDelay.setDelay (getLatencyInSamples());
+
     reset();
 }
 
@@ -26,17 +29,31 @@ void ExciterStage::reset()
 
     highPass.reset();
     bandCopy.clear();
+    cleanDelay.reset();
+}
+
+void ExciterStage::skip (juce::AudioBuffer<float>& band) noexcept
+{
+    cleanDelay.process (preparedChannels (band, numChannels));
 }
 
 void ExciterStage::process (juce::AudioBuffer<float>& band, float amount, float on)
 {
-    if (oversampler == nullptr || on <= 0.0f || amount <= 0.001f)
+    if (oversampler == nullptr)
         return;
+
+    if (on <= 0.0f || amount <= 0.001f)
+    {
+        skip (band);
+        return;
+    }
 
     const auto amt = limitTo (amount, 0.0f, 1.0f);
 
-    // Reallocates only when the copy needs more storage than it already holds.
+    // Reallocates only when the copy needs more storage than it already holds. The copy is
+    // delayed like the shaped part, which the oversampler delays.
     bandCopy.makeCopyOf (band, true);
+    cleanDelay.process (preparedChannels (bandCopy, numChannels));
 
     auto block = preparedChannels (band, numChannels);
     highPass.process (juce::dsp::ProcessContextReplacing<float> (block));

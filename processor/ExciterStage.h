@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompensationDelay.h"
 #include "StageBlocks.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -7,19 +8,28 @@
 #include <memory>
 
 // Adds upper harmonics to a band: high-passes it at 3500 Hz, shapes that part with a cubic term at
-// 4x the host rate and adds it, scaled by the amount, to the band as it entered the stage.
+// 4x the host rate and adds it, scaled by the amount, to the band as it entered the stage, delayed
+// by the oversampler's latency so that both parts line up.
 //
-// Real-time rules: prepare() allocates (the oversampler anew, filter states, the copy buffer) and
-// designs the high-pass once. process() allocates nothing, except that the copy buffer grows for a
-// block longer than any before. reset() clears filter states and the copy buffer, keeps allocations.
+// Whether or not it acts, the band leaves the stage delayed by getLatencyInSamples(): while the
+// exciter is idle (or skipped, through skip()) the band goes through that same clean delay, which
+// therefore always holds the recent band and can switch at any block.
+//
+// Real-time rules: prepare() allocates (the oversampler anew, filter states, the copy buffer, the
+// delay) and designs the high-pass once. process() and skip() allocate nothing, except that the
+// copy buffer grows for a block longer than any before. reset() clears filter states, the delay
+// and the copy buffer, keeps allocations.
 class ExciterStage
 {
 public:
     void prepare (double sampleRate, int newMaxBlockSize, int newNumChannels);
 
     // Processes the band in place with the band's current exciter amount (0..1) and switch value;
-    // does nothing while the switch is at or below 0 or the amount at or below 0.001.
+    // while the switch is at or below 0 or the amount at or below 0.001 it only delays the band.
     void process (juce::AudioBuffer<float>& band, float amount, float on);
+
+    // The band when the exciter does not run: delayed by getLatencyInSamples(), nothing else.
+    void skip (juce::AudioBuffer<float>& band) noexcept;
 
     void reset();
 
@@ -29,6 +39,7 @@ public:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler; // the shaping runs at 4x the host rate
     StageFilter highPass;                                              // selects the part that is shaped
     juce::AudioBuffer<float> bandCopy;                            // the band as it entered the stage
+    CompensationDelay cleanDelay;                                 // delays the clean band by the latency
     int numChannels = 0;
     int maxBlockSize = 0;
 

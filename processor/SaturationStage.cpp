@@ -15,6 +15,12 @@ void SaturationStage::prepare (double newSampleRate, int newMaxBlockSize, int ne
 
     harmonicShelf.prepare (stageSpec (4.0 * sampleRate, 4 * maxBlockSize, numChannels));
 
+    const auto latency = getLatencyInSamples();
+    pathDelay.prepare (numChannels, latency);
+    skipDelay.prepare (numChannels, latency);
+    skipDelay.setDelay (latency);
+    dcBlocker.prepare (sampleRate, numChannels);
+
     reset();
 }
 
@@ -27,6 +33,9 @@ void SaturationStage::reset()
         oversampler16x->reset();
 
     harmonicShelf.reset();
+    pathDelay.reset();
+    skipDelay.reset();
+    dcBlocker.reset();
     cachedHarmonicReduction = -1.0f;
     cachedRateMultiplier = 0;
 }
@@ -51,12 +60,24 @@ void SaturationStage::process (juce::AudioBuffer<float>& band, float drive, floa
 
     updateHarmonicShelf (h, rateMultiplier);
 
-    processOversampled (*oversampler, preparedChannels (band, numChannels), oversamplingCapacity (maxBlockSize),
+    const auto block = preparedChannels (band, numChannels);
+    skipDelay.push (block);
+
+    processOversampled (*oversampler, block, oversamplingCapacity (maxBlockSize),
                         [&] (juce::dsp::AudioBlock<float>& oversampled)
                         {
                             applySaturationCurve (oversampled, preGain, modeIndex);
                             harmonicShelf.process (juce::dsp::ProcessContextReplacing<float> (oversampled));
                         });
+
+    pathDelay.setDelay (getLatencyInSamples() - wholeSamplesOf (oversampler));
+    pathDelay.process (block);
+    dcBlocker.process (block);
+}
+
+void SaturationStage::skip (juce::AudioBuffer<float>& band) noexcept
+{
+    skipDelay.process (preparedChannels (band, numChannels));
 }
 
 void SaturationStage::updateHarmonicShelf (float harmonicReduction, int rateMultiplier)
@@ -77,13 +98,12 @@ void SaturationStage::updateHarmonicShelf (float harmonicReduction, int rateMult
     cachedRateMultiplier = rateMultiplier;
 }
 
+int SaturationStage::wholeSamplesOf (const juce::dsp::Oversampling<float>* oversampler) noexcept
+{
+    return oversampler != nullptr ? (int) oversampler->getLatencyInSamples() : 0;
+}
+
 int SaturationStage::getLatencyInSamples() const
 {
-    if (oversampler16x != nullptr)
-        return (int) oversampler16x->getLatencyInSamples();
-
-    if (oversampler4x != nullptr)
-        return (int) oversampler4x->getLatencyInSamples();
-
-    return 0;
+    return oversampler16x != nullptr ? wholeSamplesOf (oversampler16x.get()) : wholeSamplesOf (oversampler4x.get());
 }

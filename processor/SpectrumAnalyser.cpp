@@ -15,7 +15,7 @@ namespace
 }
 
 //==================================================================================================
-void SpectrumAnalyser::prepare (double sampleRate)
+void SpectrumAnalyser::prepare (double sampleRate, int numChannels)
 {
     fft = std::make_unique<juce::dsp::FFT> (fftOrder);
 
@@ -24,6 +24,10 @@ void SpectrumAnalyser::prepare (double sampleRate)
 
     fifo.clear();
     fifoIndex = 0;
+
+    history.setSize (juce::jmax (1, numChannels), fftSize);
+    history.clear();
+    historyIndex = 0;
 
     for (auto& magnitude : spectrumMagnitudes)
         magnitude.store (0.0f, std::memory_order_relaxed);
@@ -40,6 +44,11 @@ void SpectrumAnalyser::reset()
 
     fifoIndex = 0;
     snapshot = {};
+
+    if (history.getNumSamples() > 0)
+        history.clear();
+
+    historyIndex = 0;
 }
 
 std::array<int, SpectrumAnalyser::numAnalysisBands + 1> SpectrumAnalyser::computeBandEdges (double sampleRate) noexcept
@@ -58,8 +67,9 @@ std::array<int, SpectrumAnalyser::numAnalysisBands + 1> SpectrumAnalyser::comput
         const auto f = std::pow (10.0f, (float) i * 0.125f * span + a);
         const auto bin = std::nearbyint (f / binWidth); // ties go to the even neighbour
 
-        // Limit in float first: the quotient is unbounded for degenerate rates.
-        edges[(size_t) i] = bin < 1.0f ? 1 : (bin > (float) lastBin ? lastBin : (int) bin);
+        // Limit in float first: the quotient is unbounded for degenerate rates, and not a number
+        // for a rate that is not one (it counts as the lowest bin).
+        edges[(size_t) i] = ! (bin >= 1.0f) ? 1 : (bin > (float) lastBin ? lastBin : (int) bin);
     }
 
     for (size_t i = 1; i < edges.size(); ++i)
@@ -75,32 +85,44 @@ std::array<int, SpectrumAnalyser::numAnalysisBands + 1> SpectrumAnalyser::comput
 }
 
 //==================================================================================================
-void SpectrumAnalyser::analyse (const juce::AudioBuffer<float>& block, int numChannels, int numSamples) noexcept
+void SpectrumAnalyser::gather (const juce::AudioBuffer<float>& block, int numChannels, int numSamples) noexcept
 {
-    if (fft == nullptr || numChannels <= 0)
+    if (fft == nullptr || numChannels <= 0 || numSamples <= 0)
         return;
 
-    const int count = juce::jmin (fftSize - fifoIndex, numSamples);
-    auto* gathered = fifo.getWritePointer (0) + fifoIndex;
-    const auto channelCount = (float) numChannels;
+    const int channels = juce::jmin (numChannels, history.getNumChannels());
+    const auto channelCount = (float) channels;
+    const int statsLength = juce::jlimit (analysisHop, fftSize, numSamples);
+    constexpr int historyMask = fftSize - 1;
+    auto* gathered = fifo.getWritePointer (0);
 
-    for (int j = 0; j < count; ++j)
+    for (int start = 0; start < numSamples;)
     {
-        float sum = 0.0f;
+        const int count = juce::jmin (fftSize - fifoIndex, numSamples - start);
 
-        for (int channel = 0; channel < numChannels; ++channel)
-            sum += block.getSample (channel, j);
+        for (int j = start; j < start + count; ++j)
+        {
+            float sum = 0.0f;
 
-        gathered[j] = sum / channelCount;
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                const auto x = block.getSample (channel, j);
+                sum += x;
+                history.setSample (channel, historyIndex, x);
+            }
+
+            gathered[fifoIndex++] = sum / channelCount;
+            historyIndex = (historyIndex + 1) & historyMask;
+        }
+
+        start += count;
+
+        if (fifoIndex >= fftSize)
+            runTransform (channels, statsLength);
     }
-
-    fifoIndex += count;
-
-    if (fifoIndex >= fftSize)
-        runTransform (block, numChannels, numSamples);
 }
 
-void SpectrumAnalyser::runTransform (const juce::AudioBuffer<float>& block, int numChannels, int numSamples) noexcept
+void SpectrumAnalyser::runTransform (int numChannels, int statsLength) noexcept
 {
     auto* data = fifo.getWritePointer (0);
 
@@ -148,21 +170,24 @@ void SpectrumAnalyser::runTransform (const juce::AudioBuffer<float>& block, int 
         const auto flatness = m == 0 ? 1.0f
                                      : std::exp (sumOfLogs / (float) m) / (sumOfEnergies / (float) m + silenceThreshold);
 
+        // Channel by channel, each in time order, as one running sum.
         float peak = 0.0f;
         float sumOfSquares = 0.0f;
+        const int first = (historyIndex - statsLength) & (fftSize - 1);
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            const auto* samples = block.getReadPointer (channel);
+            const auto* samples = history.getReadPointer (channel);
 
-            for (int s = 0; s < numSamples; ++s)
+            for (int i = 0; i < statsLength; ++i)
             {
-                peak = juce::jmax (peak, std::abs (samples[s]));
-                sumOfSquares += samples[s] * samples[s];
+                const auto x = samples[(first + i) & (fftSize - 1)];
+                peak = juce::jmax (peak, std::abs (x));
+                sumOfSquares += x * x;
             }
         }
 
-        const auto rms = std::sqrt (sumOfSquares / (float) (numChannels * numSamples));
+        const auto rms = std::sqrt (sumOfSquares / (float) (numChannels * statsLength));
         const auto crest = rms > silenceThreshold ? (peak / rms - 1.0f) * 0.25f : 0.0f;
         const auto highRatio = (energies[6] + energies[7]) / total;
 

@@ -11,11 +11,17 @@
 #include <memory>
 
 // The processor's running spectral analysis of its pre-emphasised input: it gathers the channel
-// mean of the analysed blocks into a 1024-sample FIFO and, each time the FIFO is full, turns it
-// into an AnalysisSnapshot for the control ramps and a magnitude spectrum for the editor.
+// mean of every processed sample, in order, into a 1024-sample FIFO and, each time the FIFO is
+// full, turns it into an AnalysisSnapshot for the control ramps and a magnitude spectrum for the
+// editor; the samples that did not fit begin the next frame. So every transform sees 1024
+// contiguous samples and runs once per 1024 samples of audio, whatever the host's block size.
+// The crest and level of a frame are measured over its last samples, as many as the block
+// holds, at least one analysis hop (256) and at most the frame: so with blocks of 256 samples
+// and more they cover the block that completes the frame, and smaller blocks give the same
+// results as blocks of 256.
 //
-// Real-time rules: prepare allocates (transform, FIFO); analyse allocates nothing and takes no
-// lock; reset clears the FIFO and the snapshot and keeps the allocations.
+// Real-time rules: prepare allocates (transform, FIFO, sample history); gather allocates nothing
+// and takes no lock; reset clears the FIFO, the history and the snapshot, keeps the allocations.
 //
 // Threads: everything but the published spectrum belongs to the audio thread (and to
 // prepareToPlay/releaseResources). The spectrum is written in place as relaxed atomics, so the
@@ -32,16 +38,16 @@ public:
 
     static_assert (spectrumBinCount == fftSize / 2 + 1, "the published spectrum is half the transform plus one");
 
-    // Builds a new transform, empties the FIFO, zeroes the published spectrum and computes the
-    // band edges for the sample rate.
-    void prepare (double sampleRate);
+    // Builds a new transform, empties the FIFO and the history, zeroes the published spectrum
+    // and computes the band edges for the sample rate.
+    void prepare (double sampleRate, int numChannels);
 
-    // Empties the FIFO and sets every snapshot field to 0.
+    // Empties the FIFO and the history and sets every snapshot field to 0.
     void reset();
 
-    // One analysis step: gathers the channel mean of the first samples of the block into the
-    // FIFO and, when the FIFO is full, runs the transform step over it and the block.
-    void analyse (const juce::AudioBuffer<float>& block, int numChannels, int numSamples) noexcept;
+    // Gathers channels 0..numChannels-1, samples 0..numSamples-1 of a processed block, running the
+    // transform step each time the FIFO fills.
+    void gather (const juce::AudioBuffer<float>& block, int numChannels, int numSamples) noexcept;
 
     // Copies the published spectrum into dest (at most maxCount values) and returns how many
     // values were copied: 0 before the first prepare, spectrumBinCount afterwards.
@@ -63,6 +69,12 @@ public:
 
     std::array<int, numAnalysisBands + 1> analysisBandEdges {};
 
+    // The last fftSize samples of every gathered channel, a ring ending before historyIndex.
+    juce::AudioBuffer<float> history;
+    int historyIndex = 0;
+
 private:
-    void runTransform (const juce::AudioBuffer<float>& block, int numChannels, int numSamples) noexcept;
+    // The transform step over the full FIFO, with the crest and level measured over the last
+    // statsLength samples of numChannels channels of the history.
+    void runTransform (int numChannels, int statsLength) noexcept;
 };

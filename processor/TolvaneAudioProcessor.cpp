@@ -57,6 +57,11 @@ TolvaneAudioProcessor::TolvaneAudioProcessor()
         parameterValues[position] = valueTreeState.getRawParameterValue (parameterIdsByPosition[position]);
 
     buildFactoryPresets();
+
+    // The latency is the same at every rate and block size, so it is known from the start: a
+    // host that asks before the first prepareToPlay (JUCE's VST3 hosting does, before it
+    // activates the component) gets the delay it will get.
+    setLatencySamples (BandProcessor::designLatency());
 }
 
 TolvaneAudioProcessor::~TolvaneAudioProcessor() = default;
@@ -212,40 +217,48 @@ namespace
 
 void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
 {
-    sampleRate.store (newSampleRate, std::memory_order_relaxed);
+    // No host should announce a rate that is not a positive number, but every design below
+    // divides by it: such a rate is taken as the constructor's 44100 Hz.
+    const auto rate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    sampleRate.store (rate, std::memory_order_relaxed);
 
     const int channels = juce::jmin (getTotalNumInputChannels(), getTotalNumOutputChannels());
 
     dryBuffer.setSize (channels, samplesPerBlock);
     dryBuffer.clear();
 
-    analyser.prepare (newSampleRate);
+    analyser.prepare (rate, channels);
 
     for (size_t b = 0; b < bands.size(); ++b)
     {
-        bands[b].prepare (newSampleRate, samplesPerBlock, channels);
+        bands[b].prepare (rate, samplesPerBlock, channels);
         bandBuffers[b].setSize (channels, samplesPerBlock);
         bandBuffers[b].clear();
     }
 
-    updateCrossover (newSampleRate);
+    updateCrossover (rate);
 
-    const auto spec = stageSpec (newSampleRate, samplesPerBlock, channels);
+    const auto spec = stageSpec (rate, samplesPerBlock, channels);
 
     for (auto* filter : { &preEqLowShelf, &preEqBell, &preEqHighShelf, &postEqLowShelf, &postEqBell, &postEqHighShelf })
         filter->prepare (spec);
 
-    updatePreEq (newSampleRate);
-    updatePostEq (newSampleRate);
+    updatePreEq (rate);
+    updatePostEq (rate);
 
     const auto highOversampling = parameterValues[ParamPos::oversample4x]->load (std::memory_order_relaxed) > 0.5f;
 
     for (auto& band : bands)
         band.saturation.useHighOversampling = highOversampling;
 
-    // The 16x path's latency plus the exciter's, whichever path is in use; the framework tells
-    // the host only when the sum differs from the latency it already holds.
-    setLatencySamples (bands[0].saturation.getLatencyInSamples() + bands[0].exciter.getLatencyInSamples());
+    // The 16x path's latency plus the exciter's, whichever path is in use: every band leaves
+    // with this delay whichever stages run, and the dry side is delayed to match. The framework
+    // tells the host only when it differs from the latency it already holds.
+    const auto latency = bands[0].getLatencyInSamples();
+    setLatencySamples (latency);
+    dryPath.prepare (rate, samplesPerBlock, channels, latency);
+    outputDcBlocker.prepare (rate, channels);
+    outputBlend.prepare (rate, parameterValues[ParamPos::mix]->load (std::memory_order_relaxed), bypassed.load());
 
     numPreparedChannels = channels;
     analysisHopCounter = 0;
@@ -263,6 +276,8 @@ void TolvaneAudioProcessor::releaseResources()
             bandBuffer.setSize (0, 0);
 
     dryBuffer.clear();
+    dryPath.reset();
+    outputDcBlocker.reset();
 
     for (auto* filter : { &preEqLowShelf, &preEqBell, &preEqHighShelf, &postEqLowShelf, &postEqBell, &postEqHighShelf })
         filter->reset();
@@ -270,19 +285,29 @@ void TolvaneAudioProcessor::releaseResources()
 
 void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processPreparedChannels (buffer, false);
+}
+
+void TolvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processPreparedChannels (buffer, true);
+}
+
+void TolvaneAudioProcessor::processPreparedChannels (juce::AudioBuffer<float>& buffer, bool hostBypass)
+{
     if (buffer.getNumChannels() <= numPreparedChannels)
     {
-        processChain (buffer);
+        processChain (buffer, hostBypass);
         return;
     }
 
     // Outside the host contract (no prepareToPlay yet, or a buffer wider than the buses): the
     // chain runs over the channels it was prepared for and leaves the others as they are.
     juce::AudioBuffer<float> preparedChannels (buffer.getArrayOfWritePointers(), numPreparedChannels, buffer.getNumSamples());
-    processChain (preparedChannels);
+    processChain (preparedChannels, hostBypass);
 }
 
-void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
+void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool hostBypass)
 {
     const juce::ScopedNoDenormals noDenormals;
     const auto startTicks = juce::Time::getHighResolutionTicks();
@@ -336,12 +361,18 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
 
     sanitise (buffer, numChannels, n, largestInputMagnitude);
     dryBuffer.makeCopyOf (buffer, true);
+    dryPath.process (dryBuffer, numChannels, n, numBands);
 
-    if (bypassed.load())
+    // Bypass (the editor's or the host's) fades to the input delayed by the latency; once the
+    // fade is over, nothing else runs.
+    const bool bypass = hostBypass || bypassed.load();
+
+    if (outputBlend.bypassComplete (bypass))
     {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            buffer.copyFrom (channel, 0, dryBuffer, channel, 0, n);
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.copyFrom (channel, 0, dryPath.getDelayed(), channel, 0, n);
 
+        outputBlend.holdMix (mix);
         updateLevelMeters (dryBuffer, buffer, numChannels, n);
         measureCpuLoad (startTicks, n);
         return;
@@ -354,12 +385,13 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
     processInPlace (preEqBell, block);
     processInPlace (preEqHighShelf, block);
 
+    // Every processed sample is analysed; the ramp targets follow at each hop of 256 samples.
+    analyser.gather (buffer, numChannels, n);
     analysisHopCounter += n;
 
     if (analysisHopCounter >= SpectrumAnalyser::analysisHop)
     {
         analysisHopCounter -= SpectrumAnalyser::analysisHop;
-        analyser.analyse (buffer, numChannels, n);
 
         for (size_t b = 0; b < (size_t) numBands; ++b)
             bands[b].ramps.setTargets (analyser.snapshot, lift, character, drives[b], modes[b],
@@ -400,17 +432,12 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer)
             samples[s] = std::tanh (samples[s] / ceiling) * ceiling;
     }
 
-    if (mix < 0.999f)
-    {
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            auto* samples = buffer.getWritePointer (channel);
-            const auto* dry = dryBuffer.getReadPointer (channel);
+    // The ceiling bends the saturated bands' uneven halves unevenly, which makes DC again.
+    if (lift > 0.001f)
+        outputDcBlocker.process (juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numChannels));
 
-            for (int s = 0; s < n; ++s)
-                samples[s] = (samples[s] - dry[s]) * mix + dry[s];
-        }
-    }
+    outputBlend.applyMix (buffer, dryPath.getPhased(), numChannels, n, mix);
+    outputBlend.applyBypass (buffer, dryPath.getDelayed(), numChannels, n, bypass);
 
     sanitise (buffer, numChannels, n, largestOutputMagnitude);
 

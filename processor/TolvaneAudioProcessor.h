@@ -1,7 +1,10 @@
 #pragma once
 
 #include "BandProcessor.h"
+#include "DcBlocker.h"
+#include "DryPath.h"
 #include "FactoryPreset.h"
+#include "OutputBlend.h"
 #include "ParameterIds.h"
 #include "SharedTypes.h"
 #include "SpectrumAnalyser.h"
@@ -40,6 +43,11 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock; // no double-precision processing of its own
+
+    // The host's bypass: the input delayed by the latency, reached by the same crossfade as the
+    // processor's own bypass.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -97,6 +105,10 @@ public:
     juce::AudioBuffer<float> dryBuffer;
     std::array<juce::AudioBuffer<float>, 4> bandBuffers;
 
+    DryPath dryPath;          // the dry side, delayed and phased like the processed side
+    OutputBlend outputBlend;  // mix ramp and bypass crossfade
+    DcBlocker outputDcBlocker; // after the ceiling, while the saturation runs
+
     std::int64_t analysisHopCounter = 0;
 
     using EqFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
@@ -120,8 +132,11 @@ public:
 private:
     static BusesProperties makeBusesProperties();
 
+    // Runs the chain over the channels that were prepared, leaving any others alone.
+    void processPreparedChannels (juce::AudioBuffer<float>& buffer, bool hostBypass);
+
     // processBlock's chain over a buffer whose channels were all prepared.
-    void processChain (juce::AudioBuffer<float>& buffer);
+    void processChain (juce::AudioBuffer<float>& buffer, bool hostBypass);
 
     // Bring the emphasis equalisers' coefficients up to date: a design runs only when one of the
     // seven values or the sample rate differs from the cache.

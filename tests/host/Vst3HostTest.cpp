@@ -163,12 +163,4 @@ TEST_F (HostFixture, HostInstantiatesThePlugInAndSeesItsParameters)
 
     for (int i = 0; i < instance->getNumPrograms(); ++i)
         EXPECT_EQ (instance->getProgramName (i), juce::String (expectedProgramNames[i])) << "program " << i;
-
-    // A block of audio runs through the module without trouble.
-    instance->prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    instance->processBlock (buffer, midi);
-    instance->releaseResources();
 }

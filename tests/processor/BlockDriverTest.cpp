@@ -189,8 +189,12 @@ TEST (BlockDriver, NonFiniteSamplesNeverReachTheOutputOrTheMeters)
         setParameter (processor, "lift", 1.0f);
         setParameter (processor, "character", 1.0f);
         setParameter (processor, "bandCount", 3.0f);
+        processor.bypassed = bypass; // on from the start: no crossfade
         prepare (processor, 48000.0, 256);
-        processor.bypassed = bypass;
+
+        // Bypassed, the output is the cleaned input delayed by the reported latency.
+        const int latency = processor.getLatencySamples();
+        juce::AudioBuffer<float> cleanSoFar (2, 8 * 256);
 
         for (int k = 0; k < 8; ++k)
         {
@@ -205,6 +209,9 @@ TEST (BlockDriver, NonFiniteSamplesNeverReachTheOutputOrTheMeters)
                 clean.setSample (1, s, 0.0f);
             }
 
+            for (int c = 0; c < 2; ++c)
+                cleanSoFar.copyFrom (c, k * 256, clean, c, 0, 256);
+
             process (processor, block);
 
             for (int c = 0; c < 2; ++c)
@@ -216,36 +223,67 @@ TEST (BlockDriver, NonFiniteSamplesNeverReachTheOutputOrTheMeters)
 
             if (bypass)
             {
-                ASSERT_TRUE (identicalSamples (block, clean)) << "block " << k;
+                const auto delayed = signal_measure::delayedBy (cleanSoFar, latency);
+                juce::AudioBuffer<float> expected (2, 256);
+
+                for (int c = 0; c < 2; ++c)
+                    expected.copyFrom (c, 0, delayed, c, k * 256, 256);
+
+                ASSERT_TRUE (identicalSamples (block, expected)) << "block " << k;
             }
         }
     }
 }
 
-TEST (BlockDriver, BypassReturnsTheSanitisedInputAndStillMeters)
+TEST (BlockDriver, BypassFadesToTheInputDelayedByTheLatencyAndStillMeters)
 {
     TolvaneAudioProcessor processor;
     prepare (processor, 48000.0, 480);
+    const int latency = processor.getLatencySamples();
+    ASSERT_GT (latency, 0);
 
-    auto warmUp = noiseBlock (480, 0.3f, 5);
+    // A sine of peak 0.1 running across the blocks, 10 whole periods per block.
+    const auto sineAt = [] (int index) { return (float) (0.1 * std::sin (2.0 * pi * 1000.0 * index / 48000.0)); };
+    int position = 0;
+    const auto nextBlock = [&]
+    {
+        juce::AudioBuffer<float> block (2, 480);
+
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < 480; ++s)
+                block.setSample (c, s, sineAt (position + s));
+
+        position += 480;
+        return block;
+    };
+
+    auto warmUp = nextBlock();
     process (processor, warmUp);
+
+    // The first bypassed block is the 10 ms crossfade (480 samples at 48 kHz); the chain still
+    // runs in it.
+    processor.bypassed = true;
+    auto fade = nextBlock();
+    process (processor, fade);
+
     const auto activity = processor.harmonicActivity.load();
     const auto hops = processor.analysisHopCounter;
 
-    processor.bypassed = true;
+    for (int k = 0; k < 3; ++k)
+    {
+        auto block = nextBlock();
+        const int first = position - 480;
+        process (processor, block);
 
-    // A sine of peak 0.1 over whole periods: 3 x 0.1 / sqrt 2.
-    auto block = signal_measure::makeSine (2, 480, 1000.0, 0.1, 48000.0);
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < 480; ++s)
+                ASSERT_EQ (block.getSample (c, s), sineAt (first + s - latency)) << c << " " << s;
 
-    const auto input = block;
-    process (processor, block);
-
-    ASSERT_TRUE (identicalSamples (block, input));
-
-    EXPECT_NEAR (processor.inputLevel.load(), 0.3 / std::sqrt (2.0), 1.0e-5);
-    EXPECT_NEAR (processor.outputLevel.load(), 0.3 / std::sqrt (2.0), 1.0e-5);
-    EXPECT_EQ (processor.harmonicActivity.load(), activity);
-    EXPECT_EQ (processor.analysisHopCounter, hops);
+        EXPECT_NEAR (processor.inputLevel.load(), 0.3 / std::sqrt (2.0), 1.0e-5);
+        EXPECT_NEAR (processor.outputLevel.load(), 0.3 / std::sqrt (2.0), 1.0e-5);
+        EXPECT_EQ (processor.harmonicActivity.load(), activity);
+        EXPECT_EQ (processor.analysisHopCounter, hops);
+    }
 }
 
 TEST (BlockDriver, MetersShowThreeTimesTheRmsLimitedToOne)
@@ -317,11 +355,13 @@ TEST (BlockDriver, OutputCeilingWithTheStagesOff)
     }
 }
 
-TEST (BlockDriver, MixBlendsTheProcessedSignalWithTheSanitisedInput)
+TEST (BlockDriver, MixBlendsTheProcessedSignalWithTheDelayedPhasedInput)
 {
     constexpr int blockSize = 256;
 
     TolvaneAudioProcessor wet, blended, dry;
+    setParameter (blended, "mix", 0.25f);
+    setParameter (dry, "mix", 0.0f);
 
     for (auto* p : { &wet, &blended, &dry })
     {
@@ -331,8 +371,11 @@ TEST (BlockDriver, MixBlendsTheProcessedSignalWithTheSanitisedInput)
         prepare (*p, 48000.0, blockSize);
     }
 
-    setParameter (blended, "mix", 0.25f);
-    setParameter (dry, "mix", 0.0f);
+    // The dry side is the cleaned input delayed by the latency with the phase of the three-band
+    // split, its magnitude flat.
+    juce::AudioBuffer<float> cleanInput (2, 12 * blockSize);
+    juce::AudioBuffer<float> dryOutput (2, 12 * blockSize);
+
 
     for (int k = 0; k < 12; ++k)
     {
@@ -350,14 +393,19 @@ TEST (BlockDriver, MixBlendsTheProcessedSignalWithTheSanitisedInput)
 
         for (int c = 0; c < 2; ++c)
         {
+            cleanInput.copyFrom (c, k * blockSize, clean, c, 0, blockSize);
+            dryOutput.copyFrom (c, k * blockSize, dryBlock, c, 0, blockSize);
+
             for (int s = 0; s < blockSize; ++s)
             {
-                const auto d = clean.getSample (c, s);
-                ASSERT_EQ (dryBlock.getSample (c, s), d);
+                const auto d = dryBlock.getSample (c, s);
                 ASSERT_NEAR (blendedBlock.getSample (c, s), (wetBlock.getSample (c, s) - d) * mix + d, 1.0e-6f);
             }
         }
     }
+
+    const auto expectedDry = signal_measure::delayedThroughSplitPhase (cleanInput, dry.getLatencySamples(), 3, 48000.0);
+    EXPECT_LT (signal_measure::largestDifference (dryOutput, expectedDry), 3.0e-5f);
 }
 
 TEST (BlockDriver, ProcessBlockBeforePrepareLeavesTheBufferAlone)
@@ -373,51 +421,101 @@ TEST (BlockDriver, ProcessBlockBeforePrepareLeavesTheBufferAlone)
     EXPECT_EQ (processor.inputLevel.load(), 0.0f);
 }
 
-TEST (BlockDriver, LatencyIsTheSixteenTimesPathPlusTheExciterWhicheverPathRuns)
+TEST (BlockDriver, EveryPathArrivesAfterTheReportedLatency)
 {
+    // Noise goes in; wherever it correlates most with the output is where the chain delays it.
+    // Each row switches a different set of stages on; the output must arrive after the latency
+    // the host is told (within one sample: the filters add fractions), whichever stages run.
+    struct Row { float lift; bool oversample; bool exciter; int bands; float mix; bool bypass; };
+    std::vector<Row> rows;
+
+    for (const float lift : { 0.0f, 0.5f })
+        for (const bool oversample : { false, true })
+            for (const bool exciter : { false, true })
+                for (const int bands : { 1, 2, 3, 4 })
+                    for (const float mix : { 1.0f, 0.5f, 0.0f })
+                        rows.push_back ({ lift, oversample, exciter, bands, mix, false });
+
+    for (const int bands : { 1, 4 })
+        rows.push_back ({ 0.5f, false, true, bands, 1.0f, true });
+
+    constexpr int blockSize = 256, length = 16 * blockSize;
+    const auto noise = noiseBlock (length, 0.1f, 77);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (testing::Message() << "lift " << row.lift << ", 16x " << row.oversample << ", exciter "
+                                         << row.exciter << ", " << row.bands << " bands, mix " << row.mix
+                                         << (row.bypass ? ", bypassed" : ""));
+
+        TolvaneAudioProcessor processor;
+        setParameter (processor, "lift", row.lift);
+        setParameter (processor, "oversample4x", row.oversample ? 1.0f : 0.0f);
+        setParameter (processor, "exciterEnabled", row.exciter ? 1.0f : 0.0f);
+        setParameter (processor, "exciterAmount", 1.0f);
+        setParameter (processor, "character", row.exciter ? 0.8f : 0.0f);
+        setParameter (processor, "bandCount", (float) (row.bands - 1));
+        setParameter (processor, "mix", row.mix);
+        processor.bypassed = row.bypass;
+        prepare (processor, 48000.0, blockSize);
+
+        // JUCE 7.0.5's half-band polyphase IIR oversamplers with integer latency: 6 whole host
+        // samples for the 16x saturation path and 6 for the exciter's 4x one.
+        EXPECT_EQ (processor.getLatencySamples(), 12);
+        EXPECT_EQ (processor.bands[0].saturation.useHighOversampling, row.oversample);
+
+        const auto output = runSignal (processor, 2, length, blockSize, [&] (int c, int s) { return noise.getSample (c, s); });
+
+        if (row.exciter && row.lift > 0.0f && ! row.bypass)
+        {
+            ASSERT_GT (processor.bands[0].ramps[RampSlot::ExciterAmount].current, 0.001f); // it did act
+        }
+
+        // The band split's own phase is not a delay: the input through that phase is what the
+        // output is compared with (exact for up to two bands; the three- and four-band sums are
+        // close to it). Bypass plays the input itself.
+        const auto reference = signal_measure::delayedThroughSplitPhase (noise, 0, row.bypass ? 1 : row.bands, 48000.0);
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_NEAR (signal_measure::lagOfPeakCorrelation (reference, output, channel, 48), processor.getLatencySamples(), 1);
+    }
+
+    // Switching the path during playback changes the path, not the reported latency.
     for (const float oversample : { 0.0f, 1.0f })
     {
-        SCOPED_TRACE (oversample);
-
         TolvaneAudioProcessor processor;
         setParameter (processor, "oversample4x", oversample);
         prepare (processor, 48000.0, 512);
+        const auto latency = processor.getLatencySamples();
 
-        // JUCE's half-band polyphase IIR oversamplers with integer latency delay by whole host
-        // samples: 6 for the 16x saturation path and 6 for the exciter's 4x one.
-        const auto& band = processor.bands[0];
-        const auto expected = 12;
-
-        EXPECT_EQ (processor.getLatencySamples(), expected);
-        EXPECT_EQ (band.saturation.useHighOversampling, oversample > 0.5f);
-
-        // Switching the path during playback changes the path, not the reported latency.
         setParameter (processor, "oversample4x", 1.0f - oversample);
         auto block = noiseBlock (512, 0.3f, 12);
         process (processor, block);
 
-        EXPECT_EQ (processor.getLatencySamples(), expected);
+        EXPECT_EQ (processor.getLatencySamples(), latency);
 
         for (const auto& b : processor.bands)
             EXPECT_EQ (b.saturation.useHighOversampling, oversample < 0.5f);
     }
 }
 
-TEST (BlockDriver, SecondPrepareWithTheSameSettingsDoesNotNotifyTheHost)
+TEST (BlockDriver, PreparingAtAnyRateKeepsTheLatencyKnownFromTheStartAndDoesNotNotifyTheHost)
 {
     TolvaneAudioProcessor processor;
     LatencyListener listener;
     processor.addListener (&listener);
 
-    prepare (processor, 48000.0, 512);
     const auto latency = processor.getLatencySamples();
     ASSERT_GT (latency, 0);
-    EXPECT_EQ (listener.latencyNotifications, 1);
 
-    processor.releaseResources();
-    prepare (processor, 48000.0, 512);
-    EXPECT_EQ (listener.latencyNotifications, 1);
-    EXPECT_EQ (processor.getLatencySamples(), latency);
+    for (const double rate : { 48000.0, 48000.0, 44100.0, 96000.0, 192000.0 })
+    {
+        prepare (processor, rate, 512);
+        EXPECT_EQ (processor.getLatencySamples(), latency) << rate;
+        processor.releaseResources();
+    }
+
+    EXPECT_EQ (listener.latencyNotifications, 0);
 
     processor.removeListener (&listener);
 }
@@ -512,8 +610,48 @@ TEST (BlockDriver, AbsurdlyLargeSamplesCannotSilenceTheChain)
     setParameter (processor, "mix", 0.0f);
     prepare (processor, 48000.0, 64);
     auto loud = noiseBlock (64, 1.0e6f, 5);
-    auto expected = loud;
+    const auto expected = signal_measure::delayedBy (loud, processor.getLatencySamples());
     process (processor, loud);
 
     ASSERT_TRUE (identicalSamples (loud, expected));
+}
+
+TEST (BlockDriver, SampleRatesThatAreNotPositiveNumbersRunSafely)
+{
+    // No host should announce such a rate; the chain must still run, finite, without reading
+    // outside its buffers: the rate is taken as 44100 Hz for every design.
+    for (const double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        SCOPED_TRACE (rate);
+
+        TolvaneAudioProcessor processor;
+        setParameter (processor, "lift", 1.0f);
+        setParameter (processor, "bandCount", 3.0f);
+        setParameter (processor, "exciterEnabled", 1.0f);
+        processor.setRateAndBufferSizeDetails (rate, 256);
+        processor.prepareToPlay (rate, 256);
+
+        EXPECT_EQ (processor.sampleRate.load(), 44100.0);
+        EXPECT_EQ (processor.analyser.analysisBandEdges, SpectrumAnalyser::computeBandEdges (44100.0));
+
+        for (int k = 0; k < 12; ++k)
+        {
+            auto block = noiseBlock (256, 0.5f, 30 + k);
+            process (processor, block);
+
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < 256; ++s)
+                    ASSERT_TRUE (std::isfinite (block.getSample (c, s))) << k << " " << c << " " << s;
+        }
+
+        EXPECT_GT (processor.outputLevel.load(), 0.0f);
+        EXPECT_TRUE (std::isfinite (processor.cpuLoadPercent.load()));
+    }
+
+    // The band edges of a rate that is not a number stay within the spectrum.
+    for (const auto edge : SpectrumAnalyser::computeBandEdges (std::numeric_limits<double>::quiet_NaN()))
+    {
+        EXPECT_GE (edge, 1);
+        EXPECT_LE (edge, 512);
+    }
 }

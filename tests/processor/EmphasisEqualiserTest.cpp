@@ -154,10 +154,12 @@ TEST (EmphasisEqualiser, FlatAtZeroDecibelsWhateverTheFrequenciesAndQ)
 
     const auto output = runSignal (processor, 2, 8192, 512, [&] (int c, int s) { return input[(size_t) (c * 8192 + s)]; });
     const auto ceilingDb = plainValue (processor, "outputCeiling");
+    const int latency = processor.getLatencySamples();
 
+    // The output is the input through the ceiling, as late as the reported latency.
     for (int c = 0; c < 2; ++c)
-        for (int s = 0; s < 8192; s += 7)
-            ASSERT_NEAR (output.getSample (c, s), ceilingOf (input[(size_t) (c * 8192 + s)], ceilingDb), 2.0e-6) << c << " " << s;
+        for (int s = latency; s < 8192; s += 7)
+            ASSERT_NEAR (output.getSample (c, s), ceilingOf (input[(size_t) (c * 8192 + s - latency)], ceilingDb), 2.0e-6) << c << " " << s;
 }
 
 TEST (EmphasisEqualiser, MeasuredResponseFollowsTheBiquadFormulas)

@@ -22,7 +22,7 @@ namespace
     }
 }
 
-TEST (ExciterStage, InactiveCasesLeaveTheBandAndTheCopyUntouched)
+TEST (ExciterStage, InactiveCasesOnlyDelayTheBandAndLeaveTheCopyUntouched)
 {
     struct Row { const char* name; bool prepared; float amount; float on; };
     const Row rows[] {
@@ -54,17 +54,29 @@ TEST (ExciterStage, InactiveCasesLeaveTheBandAndTheCopyUntouched)
         auto buffer = copyOf (input);
         stage.process (buffer, row.amount, row.on);
 
-        EXPECT_TRUE (bitIdentical (buffer, input));
+        // An idle exciter still delays the band as the acting one does (nothing before prepare).
+        EXPECT_TRUE (bitIdentical (buffer, delayedBy (input, stage.getLatencyInSamples())));
         EXPECT_TRUE (bitIdentical (stage.bandCopy, copyBefore));
+
+        // Skipping the stage delays the same way.
+        ExciterStage skipped;
+
+        if (row.prepared)
+            skipped.prepare (sampleRate, blockSize, 2);
+
+        auto viaSkip = copyOf (input);
+        skipped.skip (viaSkip);
+        EXPECT_TRUE (bitIdentical (viaSkip, buffer));
     }
 
-    // Just above the threshold the exciter acts.
+    // Just above the threshold the exciter acts; its copy of the band is the band delayed like
+    // the shaped part.
     ExciterStage stage;
     stage.prepare (sampleRate, blockSize, 2);
     auto buffer = copyOf (input);
     stage.process (buffer, 0.0011f, 1.0f);
-    EXPECT_FALSE (bitIdentical (buffer, input));
-    EXPECT_TRUE (bitIdentical (stage.bandCopy, input));
+    EXPECT_FALSE (bitIdentical (buffer, delayedBy (input, 6)));
+    EXPECT_TRUE (bitIdentical (stage.bandCopy, delayedBy (input, 6)));
 }
 
 TEST (ExciterStage, AddsTheHighPassedBandWithItsCubicTermScaledByTheAmount)
@@ -94,9 +106,11 @@ TEST (ExciterStage, AddsTheHighPassedBandWithItsCubicTermScaledByTheAmount)
         auto output = copyOf (input);
         processInBlocks (output, blockSize, [&] (auto& block) { stage.process (block, row.amount, 1.0f); });
 
+        // What the stage adds on top of the band, which leaves delayed by the latency.
         auto added = copyOf (output);
+        const auto delayedInput = delayedBy (input, stage.getLatencyInSamples());
         for (int channel = 0; channel < 2; ++channel)
-            added.addFrom (channel, 0, input, channel, 0, length, -1.0f);
+            added.addFrom (channel, 0, delayedInput, channel, 0, length, -1.0f);
 
         const double amt = row.clampedAmount;
         const auto b = amplitude * highPassMagnitude (row.frequency);
@@ -169,5 +183,32 @@ TEST (ExciterStage, OversizedBlocksAreProcessedSafelyAndGrowTheCopy)
 
     EXPECT_TRUE (bitIdentical (viaSmall, viaLarge));
     EXPECT_EQ (small.bandCopy.getNumSamples(), 200);
-    EXPECT_TRUE (bitIdentical (small.bandCopy, input));
+    EXPECT_TRUE (bitIdentical (small.bandCopy, delayedBy (input, small.getLatencyInSamples())));
+}
+
+TEST (ExciterStage, ShapedPartLinesUpWithTheBandSoTheLiftIsSmooth)
+{
+    // A quiet sine (the cubic term negligible) gains amt |1 + H(f)| at the output when the shaped
+    // part (the high-passed band, through the oversampler) arrives together with the band copy.
+    // Were the copy not delayed, the two would comb: dips below 0 dB at 5 and 12 kHz.
+    const double amplitude = 0.01;
+    const auto lift = [&] (double frequency)
+    {
+        ExciterStage stage;
+        stage.prepare (sampleRate, blockSize, 2);
+        auto buffer = makeSine (2, length, frequency, amplitude, sampleRate);
+        processInBlocks (buffer, blockSize, [&] (auto& block) { stage.process (block, 1.0f, 1.0f); });
+        return gainToDb (amplitudeOf (buffer, 0, start, window, frequency, sampleRate) / amplitude);
+    };
+
+    for (const double frequency : { 1000.0, 3000.0, 5000.0, 8000.0, 10000.0 })
+    {
+        const auto expectedDb = gainToDb (std::abs (1.0 + highPass (sampleRate, 3500.0, 0.707).response (frequency, sampleRate)));
+        EXPECT_NEAR (lift (frequency), expectedDb, 0.3) << frequency;
+    }
+
+    // Above 10 kHz the oversampler's half-band filters are no longer a pure delay, but the lift
+    // stays a lift.
+    for (const double frequency : { 12000.0, 15000.0, 18000.0 })
+        EXPECT_GT (lift (frequency), 1.0) << frequency;
 }

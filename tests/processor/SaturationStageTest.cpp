@@ -81,7 +81,8 @@ namespace
 
     // The saturation assembled from JUCE's parts: up-sample, curve through the function pointer on
     // every sample, a high shelf designed as a new coefficient object for m x the host rate,
-    // down-sample.
+    // down-sample, then the DC blocker (tested on its own). Both paths of JUCE 7.0.5's
+    // oversamplers delay by the same whole number of samples, so no top-up delay follows.
     struct ReferenceSaturation
     {
         ReferenceSaturation (size_t factorExponent, int rateMultiplier, float harmonicReduction)
@@ -91,6 +92,7 @@ namespace
             shelf.state = Coefficients::makeHighShelf (rateMultiplier * sampleRate, 8000.0f, 0.707f,
                                                        juce::Decibels::decibelsToGain (-3.0f - harmonicReduction * 21.0f));
             shelf.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+            dcBlocker.prepare (sampleRate, 2);
         }
 
         void process (juce::AudioBuffer<float>& band, float preGain, int modeIndex)
@@ -105,10 +107,12 @@ namespace
 
             shelf.process (juce::dsp::ProcessContextReplacing<float> (up));
             oversampler.processSamplesDown (block);
+            dcBlocker.process (block);
         }
 
         juce::dsp::Oversampling<float> oversampler;
         StageFilter shelf;
+        DcBlocker dcBlocker;
     };
 
     std::vector<float> highShelfDesign (double rate, float harmonicReduction)
@@ -377,10 +381,10 @@ TEST (SaturationStage, LatencyIsThe16xOversamplersAndMatchesTheMeasuredDelay)
 
     // A quiet low sine through the high path (diode curve: about 3x, linear) comes out delayed by
     // the reported whole number of samples plus the phase delay of the harmonic shelf, which runs
-    // at 16x the host rate.
+    // at 16x the host rate, and of the DC blocker (a small lead at 50 Hz).
     stage.useHighOversampling = true;
     const double frequency = 50.0, amplitude = 1.0e-3;
-    const int length = 64 * blockSize, window = 9600, start = length - window;
+    const int length = 256 * blockSize, window = 9600, start = length - window;
 
     auto input = makeSine (2, length, frequency, amplitude, sampleRate);
     auto output = copyOf (input);
@@ -394,8 +398,14 @@ TEST (SaturationStage, LatencyIsThe16xOversamplersAndMatchesTheMeasuredDelay)
     const double b[] { c[0], c[1], c[2] }, a[] { 1.0, c[3], c[4] };
     const auto shelfDelay = -std::arg (biquadResponse (b, a, frequency, 16.0 * sampleRate)) / (twoPi * frequency / sampleRate);
 
+    // The first-order high-pass (bilinear): (1 - z^-1) / (1 + k) over 1 + (k - 1) / (k + 1) z^-1.
+    const auto k = std::tan (pi * DcBlocker::cornerHz / sampleRate);
+    const double dcB[] { 1.0 / (1.0 + k), -1.0 / (1.0 + k), 0.0 }, dcA[] { 1.0, (k - 1.0) / (k + 1.0), 0.0 };
+    const auto dcBlockerDelay = -std::arg (biquadResponse (dcB, dcA, frequency, sampleRate)) / (twoPi * frequency / sampleRate);
+
     EXPECT_GT (shelfDelay, 0.0);
-    EXPECT_NEAR (measuredDelay, reported + shelfDelay, 0.01);
+    EXPECT_LT (dcBlockerDelay, 0.0);
+    EXPECT_NEAR (measuredDelay, reported + shelfDelay + dcBlockerDelay, 0.01);
 
     // Without the 16x oversampler the 4x one's latency is reported: JUCE's half-band polyphase IIR
     // oversamplers with integer latency delay by whole host samples, 6 for the 4x one here.
@@ -426,4 +436,71 @@ TEST (SaturationStage, OversizedBlocksAndExtraChannelsAreProcessedSafely)
     // A channel beyond the prepared count passes unchanged.
     EXPECT_EQ (std::memcmp (viaSmall.getReadPointer (2), input.getReadPointer (2), 200 * sizeof (float)), 0);
     EXPECT_NE (std::memcmp (viaSmall.getReadPointer (0), input.getReadPointer (0), 200 * sizeof (float)), 0);
+}
+
+TEST (SaturationStage, EveryPathAndTheSkippedStageDelayByTheReportedLatency)
+{
+    // What JUCE's oversamplers really delay, measured: a quiet low sine through each path (diode
+    // curve, linear at this level) and through the skipped stage, with the phase of the harmonic
+    // shelf and of the DC blocker taken out. Each must come out the reported latency late.
+    const double frequency = 50.0, amplitude = 1.0e-3;
+    const int length = 256 * blockSize, window = 9600, start = length - window;
+    const auto input = makeSine (2, length, frequency, amplitude, sampleRate);
+    const auto w = twoPi * frequency / sampleRate;
+    const auto k = std::tan (pi * DcBlocker::cornerHz / sampleRate);
+    const double dcB[] { 1.0 / (1.0 + k), -1.0 / (1.0 + k), 0.0 }, dcA[] { 1.0, (k - 1.0) / (k + 1.0), 0.0 };
+    const auto dcBlockerDelay = -std::arg (biquadResponse (dcB, dcA, frequency, sampleRate)) / w;
+
+    struct Row { const char* name; bool run; bool highPath; double rateMultiplier; };
+    const Row rows[] { { "4x path", true, false, 4.0 }, { "16x path", true, true, 16.0 }, { "skipped", false, false, 0.0 } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+
+        SaturationStage stage;
+        prepareStereo (stage);
+        stage.useHighOversampling = row.highPath;
+
+        auto output = copyOf (input);
+        processInBlocks (output, blockSize, [&] (auto& block)
+        {
+            if (row.run)
+                stage.process (block, 0.0f, 0.7f, 4);
+            else
+                stage.skip (block);
+        });
+
+        const auto measuredDelay = (std::arg (sineComponent (input, 0, start, window, frequency, sampleRate))
+                                    - std::arg (sineComponent (output, 0, start, window, frequency, sampleRate))) / w;
+
+        double filterDelay = 0.0;
+
+        if (row.run)
+        {
+            const auto& c = stage.harmonicShelf.state->coefficients;
+            const double b[] { c[0], c[1], c[2] }, a[] { 1.0, c[3], c[4] };
+            filterDelay = -std::arg (biquadResponse (b, a, frequency, row.rateMultiplier * sampleRate)) / w + dcBlockerDelay;
+        }
+
+        EXPECT_NEAR (measuredDelay - filterDelay, stage.getLatencyInSamples(), 0.01);
+    }
+
+    // The oversamplers alone, up and straight down again: whole samples, as reported.
+    for (const size_t factorExponent : { (size_t) 2, (size_t) 4 })
+    {
+        auto oversampler = makeStageOversampler (2, factorExponent, blockSize);
+        auto output = copyOf (input);
+        processInBlocks (output, blockSize, [&] (auto& block)
+        {
+            juce::dsp::AudioBlock<float> audio (block);
+            oversampler->processSamplesUp (audio);
+            oversampler->processSamplesDown (audio);
+        });
+
+        const auto measuredDelay = (std::arg (sineComponent (input, 0, start, window, frequency, sampleRate))
+                                    - std::arg (sineComponent (output, 0, start, window, frequency, sampleRate))) / w;
+        EXPECT_NEAR (measuredDelay, std::trunc (oversampler->getLatencyInSamples()), 0.01) << factorExponent;
+        EXPECT_EQ ((int) oversampler->getLatencyInSamples(), 6) << factorExponent;
+    }
 }

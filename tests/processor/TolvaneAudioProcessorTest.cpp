@@ -94,7 +94,8 @@ TEST (TolvaneAudioProcessor, FreshProcessorHoldsItsInitialState)
     EXPECT_EQ (processor.getCurrentProgram(), -1);
     EXPECT_EQ (processor.currentPresetIndex.load(), -1);
     EXPECT_EQ (processor.analysisHopCounter, 0);
-    EXPECT_EQ (processor.getLatencySamples(), 0);
+    // The latency depends on no rate or block size, so it is reported from the start.
+    EXPECT_EQ (processor.getLatencySamples(), 12);
 
     ASSERT_NE (processor.undoManager, nullptr);
     EXPECT_EQ (processor.valueTreeState.undoManager, processor.undoManager.get());

@@ -116,6 +116,58 @@ namespace signal_measure
         return largest;
     }
 
+    // The lag (0..maxLag samples) at which one channel of the output correlates most with the
+    // same channel of the input: where an impulse-like or noise input shows up in the output.
+    inline int lagOfPeakCorrelation (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
+                                     int channel, int maxLag)
+    {
+        const auto* x = input.getReadPointer (channel);
+        const auto* y = output.getReadPointer (channel);
+        const int length = juce::jmin (input.getNumSamples(), output.getNumSamples());
+        int bestLag = 0;
+        double best = -1.0e300;
+
+        for (int lag = 0; lag <= maxLag; ++lag)
+        {
+            double sum = 0.0;
+
+            for (int n = 0; n + lag < length; ++n)
+                sum += (double) x[n] * y[n + lag];
+
+            if (sum > best)
+            {
+                best = sum;
+                bestLag = lag;
+            }
+        }
+
+        return bestLag;
+    }
+
+    // The buffer delayed by a whole number of samples, zeros shifted in.
+    inline juce::AudioBuffer<float> delayedBy (const juce::AudioBuffer<float>& source, int delay)
+    {
+        juce::AudioBuffer<float> delayed (source.getNumChannels(), source.getNumSamples());
+        delayed.clear();
+
+        for (int channel = 0; channel < source.getNumChannels(); ++channel)
+            if (delay < source.getNumSamples())
+                delayed.copyFrom (channel, delay, source, channel, 0, source.getNumSamples() - delay);
+
+        return delayed;
+    }
+
+    // The largest step between neighbouring samples of one channel within [start, end).
+    inline float largestStep (const juce::AudioBuffer<float>& buffer, int channel, int start, int end)
+    {
+        float largest = 0.0f;
+
+        for (int n = juce::jmax (1, start); n < end; ++n)
+            largest = juce::jmax (largest, std::abs (buffer.getSample (channel, n) - buffer.getSample (channel, n - 1)));
+
+        return largest;
+    }
+
     // The response of a biquad b0..b2 / a0..a2 at a frequency, evaluated in double precision.
     inline std::complex<double> biquadResponse (const double (&b)[3], const double (&a)[3], double frequency, double sampleRate)
     {
@@ -170,6 +222,39 @@ namespace signal_measure
     {
         const auto A = std::sqrt (gain), w = 2.0 * pi * f / fs, alpha = std::sin (w) / (2.0 * q), c2 = -2.0 * std::cos (w);
         return { { 1 + alpha * A, c2, 1 - alpha * A }, { 1 + alpha / A, c2, 1 - alpha / A } };
+    }
+
+    // The phase of a band split into numBands Linkwitz-Riley bands at the split points 250, 1500
+    // and 6000 Hz (Q the float 0.707), in double precision: one second-order all-pass per split
+    // in use, each with the Butterworth low-pass poles and the mirrored numerator. Two bands sum
+    // to exactly this all-pass. Applied to a whole buffer after a whole-sample delay.
+    inline juce::AudioBuffer<float> delayedThroughSplitPhase (const juce::AudioBuffer<float>& source, int delay,
+                                                              int numBands, double sampleRate)
+    {
+        const double splits[] { 250.0, 1500.0, 6000.0 };
+        auto result = delayedBy (source, delay);
+
+        for (int section = 0; section < numBands - 1; ++section)
+        {
+            const auto lp = lowPass (sampleRate, splits[section], (double) 0.707f);
+            const auto a1 = lp.a[1] / lp.a[0], a2 = lp.a[2] / lp.a[0];
+
+            for (int channel = 0; channel < result.getNumChannels(); ++channel)
+            {
+                auto* samples = result.getWritePointer (channel);
+                double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+
+                for (int n = 0; n < result.getNumSamples(); ++n)
+                {
+                    const double x = samples[n];
+                    const double y = a2 * x + a1 * x1 + x2 - a1 * y1 - a2 * y2;
+                    x2 = x1; x1 = x; y2 = y1; y1 = y;
+                    samples[n] = (float) y;
+                }
+            }
+        }
+
+        return result;
     }
 
     // Keeps the compiler from evaluating a maths call at compile time, so an expected value is

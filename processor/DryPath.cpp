@@ -1,0 +1,60 @@
+#include "DryPath.h"
+
+#include "SharedTypes.h"
+
+void DryPath::prepare (double sampleRate, int maxBlockSize, int numChannels, int latency)
+{
+    delay.prepare (numChannels, latency);
+    delay.setDelay (latency);
+
+    const auto spec = stageSpec (sampleRate, maxBlockSize, numChannels);
+
+    for (size_t i = 0; i < allPass.size(); ++i)
+    {
+        // The crossover's own section design (Q the float 0.707), so the poles match exactly.
+        const auto lowPass = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (sampleRate, crossoverFrequencies[i], 0.707f);
+        *allPass[i].state = allPassFor (lowPass);
+        allPass[i].prepare (spec);
+    }
+
+    delayed.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
+    phased.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
+    reset();
+}
+
+void DryPath::reset()
+{
+    delay.reset();
+
+    for (auto& section : allPass)
+        section.reset();
+
+    delayed.clear();
+    phased.clear();
+}
+
+std::array<float, 6> DryPath::allPassFor (const std::array<float, 6>& lowPassDesign) noexcept
+{
+    const auto a1 = lowPassDesign[4] / lowPassDesign[3];
+    const auto a2 = lowPassDesign[5] / lowPassDesign[3];
+    return { a2, a1, 1.0f, 1.0f, a1, a2 };
+}
+
+void DryPath::process (const juce::AudioBuffer<float>& input, int numChannels, int numSamples, int numBands) noexcept
+{
+    delayed.setSize (numChannels, numSamples, false, false, true);
+    phased.setSize (numChannels, numSamples, false, false, true);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        delayed.copyFrom (channel, 0, input, channel, 0, numSamples);
+
+    delay.process (juce::dsp::AudioBlock<float> (delayed));
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        phased.copyFrom (channel, 0, delayed, channel, 0, numSamples);
+
+    juce::dsp::AudioBlock<float> block (phased);
+
+    for (int i = 0; i < juce::jlimit (0, (int) allPass.size(), numBands - 1); ++i)
+        allPass[(size_t) i].process (juce::dsp::ProcessContextReplacing<float> (block));
+}

@@ -1,0 +1,124 @@
+// Real audio through the built VST3, as a host plays it: what comes out at the defaults, at mix 0
+// and in the host's bypass, and whether the latency the host is told is the delay it gets.
+
+#include "HostSupport.h"
+#include "SignalMeasure.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr int blockSize = 512;
+
+    // Runs the input through the instance block by block, through processBlock or, as a host
+    // does while its bypass is on, through processBlockBypassed.
+    juce::AudioBuffer<float> runThrough (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                         bool hostBypass)
+    {
+        juce::AudioBuffer<float> output (2, input.getNumSamples());
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < input.getNumSamples(); start += blockSize)
+        {
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, input, c, start, blockSize);
+
+            if (hostBypass)
+                instance.processBlockBypassed (block, midi);
+            else
+                instance.processBlock (block, midi);
+
+            for (int c = 0; c < 2; ++c)
+                output.copyFrom (c, start, block, c, 0, blockSize);
+        }
+
+        return output;
+    }
+
+    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (auto* parameter : instance.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+
+        return nullptr;
+    }
+}
+
+TEST_F (HostFixture, NoiseThroughTheDefaultsComesOutFiniteShapedWithinTheCeilingAndAsLateAsReported)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    instance->prepareToPlay (48000.0, blockSize);
+    const int latency = instance->getLatencySamples();
+    EXPECT_GT (latency, 0);
+
+    const auto input = signal_measure::makeNoise (2, 64 * blockSize, 0.8f, 5);
+    const auto output = runThrough (*instance, input, false);
+
+    // The default output ceiling of -0.3 dB bounds every sample.
+    const auto ceiling = std::pow (10.0f, -0.3f / 20.0f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < output.getNumSamples(); ++s)
+        {
+            ASSERT_TRUE (std::isfinite (output.getSample (c, s))) << c << " " << s;
+            ASSERT_LE (std::abs (output.getSample (c, s)), ceiling) << c << " " << s;
+        }
+
+    // Shaped: not the input, however it is shifted.
+    EXPECT_GT (signal_measure::largestDifference (output, signal_measure::delayedBy (input, latency)), 0.05f);
+
+    // And exactly as late as the host was told (one band at the defaults: no split phase).
+    for (int c = 0; c < 2; ++c)
+        EXPECT_NEAR (signal_measure::lagOfPeakCorrelation (input, output, c, 48), latency, 1);
+
+    instance->releaseResources();
+}
+
+TEST_F (HostFixture, MixZeroAndTheHostsBypassPlayTheInputDelayedByTheReportedLatency)
+{
+    // Host bypass: the first 10 ms fade over from the processed signal; mix 0: the mix ramps
+    // from its old value across the block in which the host's change arrives. After that the
+    // output is the input, as late as the latency the host was told.
+    struct Row { const char* name; bool hostBypass; };
+
+    for (const auto& row : { Row { "mix 0", false }, Row { "host bypass", true } })
+    {
+        for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
+        {
+            SCOPED_TRACE (testing::Message() << row.name << " at " << sampleRate << " Hz");
+
+            auto instance = createInstance (sampleRate, blockSize);
+            ASSERT_NE (instance, nullptr);
+
+            if (! row.hostBypass)
+            {
+                auto* mix = parameterNamed (*instance, "Mix");
+                ASSERT_NE (mix, nullptr);
+                mix->setValue (0.0f);
+            }
+
+            instance->prepareToPlay (sampleRate, blockSize);
+            const int latency = instance->getLatencySamples();
+            EXPECT_EQ (latency, 12); // the same at every rate
+
+            const auto input = signal_measure::makeNoise (2, 32 * blockSize, 0.8f, 6);
+            const auto output = runThrough (*instance, input, row.hostBypass);
+            const auto expected = signal_measure::delayedBy (input, latency);
+
+            const int settled = 4 * blockSize;
+            int mismatches = 0;
+
+            for (int c = 0; c < 2; ++c)
+                for (int s = settled; s < output.getNumSamples(); ++s)
+                    mismatches += output.getSample (c, s) != expected.getSample (c, s) ? 1 : 0;
+
+            EXPECT_EQ (mismatches, 0);
+
+            instance->releaseResources();
+        }
+    }
+}
