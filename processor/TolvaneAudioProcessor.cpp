@@ -257,7 +257,6 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     const auto latency = bands[0].getLatencyInSamples();
     setLatencySamples (latency);
     dryPath.prepare (rate, samplesPerBlock, channels, latency);
-    outputDcBlocker.prepare (rate, channels);
     outputBlend.prepare (rate, parameterValues[ParamPos::mix]->load (std::memory_order_relaxed), bypassed.load());
 
     numPreparedChannels = channels;
@@ -277,7 +276,6 @@ void TolvaneAudioProcessor::releaseResources()
 
     dryBuffer.clear();
     dryPath.reset();
-    outputDcBlocker.reset();
 
     for (auto* filter : { &preEqLowShelf, &preEqBell, &preEqHighShelf, &postEqLowShelf, &postEqBell, &postEqHighShelf })
         filter->reset();
@@ -431,10 +429,6 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
         for (int s = 0; s < n; ++s)
             samples[s] = std::tanh (samples[s] / ceiling) * ceiling;
     }
-
-    // The ceiling bends the saturated bands' uneven halves unevenly, which makes DC again.
-    if (lift > 0.001f)
-        outputDcBlocker.process (juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numChannels));
 
     outputBlend.applyMix (buffer, dryPath.getPhased(), numChannels, n, mix);
     outputBlend.applyBypass (buffer, dryPath.getDelayed(), numChannels, n, bypass);

@@ -107,7 +107,6 @@ public:
 
     DryPath dryPath;          // the dry side, delayed and phased like the processed side
     OutputBlend outputBlend;  // mix ramp and bypass crossfade
-    DcBlocker outputDcBlocker; // after the ceiling, while the saturation runs
 
     std::int64_t analysisHopCounter = 0;
 

@@ -312,6 +312,38 @@ TEST (BlockDriver, MetersShowThreeTimesTheRmsLimitedToOne)
     EXPECT_TRUE (std::isfinite (processor.cpuLoadPercent.load()));
 }
 
+TEST (BlockDriver, SaturatedBassStaysUnderTheCeiling)
+{
+    // Square waves of low notes driven hard through the saturation at full lift: whatever the
+    // bands do to them (their DC blockers tilt the flat tops), the output never passes the ceiling.
+    constexpr double fs = 48000.0;
+    constexpr int total = 48000;
+
+    for (double frequency : { 20.0, 30.0, 60.0 })
+    {
+        for (double amplitude : { 0.5, 2.0 })
+        {
+            SCOPED_TRACE (testing::Message() << frequency << " Hz, amplitude " << amplitude);
+
+            TolvaneAudioProcessor processor;
+            setParameter (processor, "lift", 1.0f);
+            setParameter (processor, "character", 1.0f);
+            setParameter (processor, "satDriveLow", 1.0f);
+            prepare (processor, fs, 512);
+
+            const auto output = runSignal (processor, 2, total, 512, [=] (int, int index)
+            {
+                return (float) (std::sin (2.0 * pi * frequency * index / fs) >= 0.0 ? amplitude : -amplitude);
+            });
+
+            const auto ceiling = dbToGain (plainValue (processor, "outputCeiling"));
+
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_LE (output.getMagnitude (channel, 0, total), ceiling);
+        }
+    }
+}
+
 TEST (BlockDriver, OutputCeilingWithTheStagesOff)
 {
     struct Case

@@ -1,3 +1,4 @@
+#include "ChainTestSupport.h"
 #include "DcBlocker.h"
 #include "SignalMeasure.h"
 
@@ -68,38 +69,46 @@ TEST (DcBlocker, ResetClearsItsState)
     EXPECT_FALSE (bitIdentical (a, input));
 }
 
-#include "ChainTestSupport.h"
-
-TEST (DcBlocker, NoCurveLeavesDcInTheOutput)
+TEST (DcBlocker, NoCurveLeavesItsDcInTheOutput)
 {
-    // A -6 dBFS 1 kHz sine through the default chain with each curve: the asymmetric curves make
-    // DC in every band, and the output ceiling makes more from the bands' uneven halves; none may
-    // reach the output (measured over whole periods, once the blockers have settled).
+    // A 1 kHz sine through the default chain with each curve. The asymmetric curves make DC in
+    // every band, which the band's blocker removes. What the output ceiling then makes of the
+    // bands' uneven halves stays: a high-pass after the ceiling would let low, square-ish material
+    // past the ceiling (see BlockDriver.SaturatedBassStaysUnderTheCeiling). Where the ceiling is
+    // nearly linear (-30 dBFS) nothing reaches the output; at -6 dBFS the ceiling's share stays
+    // far below the -23.6 dBFS that Tube left without the blockers. DC is measured over whole
+    // periods, once the blockers have settled.
     const char* const names[] { "Tube", "Tape", "Transistor", "Germanium", "Diode", "Wavefold" };
     constexpr double fs = 48000.0;
     constexpr int total = 96000, window = 48000;
 
-    for (int mode = 0; mode < 6; ++mode)
+    struct Level { double amplitude, dcLimitDb; };
+    const Level levels[] { { 0.0316228, -90.0 }, { 0.501187, -45.0 } };
+
+    for (const auto& level : levels)
     {
-        SCOPED_TRACE (names[mode]);
-
-        TolvaneAudioProcessor processor;
-        chaintest::setParameter (processor, "satModeLow", 0.2f * (float) mode);
-        chaintest::prepare (processor, fs, 480);
-
-        const auto output = chaintest::runSignal (processor, 2, total, 480, chaintest::sine (0.501187, 1000.0, fs));
-
-        for (int channel = 0; channel < 2; ++channel)
+        for (int mode = 0; mode < 6; ++mode)
         {
-            double sum = 0.0;
+            SCOPED_TRACE (testing::Message() << names[mode] << ", amplitude " << level.amplitude);
 
-            for (int s = total - window; s < total; ++s)
-                sum += output.getSample (channel, s);
+            TolvaneAudioProcessor processor;
+            chaintest::setParameter (processor, "satModeLow", 0.2f * (float) mode);
+            chaintest::prepare (processor, fs, 480);
 
-            EXPECT_LT (gainToDb (std::abs (sum / window) + 1.0e-30), -90.0);
+            const auto output = chaintest::runSignal (processor, 2, total, 480, chaintest::sine (level.amplitude, 1000.0, fs));
 
-            // The sine itself comes through (the wavefolder moves much of it into harmonics).
-            EXPECT_GT (amplitudeOf (output, channel, total - window, window, 1000.0, fs), 0.02);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                double sum = 0.0;
+
+                for (int s = total - window; s < total; ++s)
+                    sum += output.getSample (channel, s);
+
+                EXPECT_LT (gainToDb (std::abs (sum / window) + 1.0e-30), level.dcLimitDb);
+
+                // The sine itself comes through (the wavefolder moves much of it into harmonics).
+                EXPECT_GT (amplitudeOf (output, channel, total - window, window, 1000.0, fs), 0.04 * level.amplitude);
+            }
         }
     }
 }
