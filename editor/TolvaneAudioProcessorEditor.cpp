@@ -564,13 +564,7 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
         drawControlLabel (g, tiltKnob, "TILT");
         drawControlLabel (g, exciterKnob, "EXCITER");
 
-        if (exciterToggle.isVisible())
-        {
-            g.setFont (EditorFonts::label());
-            g.setColour (paletteTextDim);
-            g.drawText ("EXCITER ON", juce::Rectangle<int> (exciterToggle.getX() - 56, exciterToggle.getY() - 10, 144, 12).toFloat(),
-                        juce::Justification::centred, true);
-        }
+        drawToggleCaption (g, exciterToggle, "EXCITER ON", 56, 144);
     }
     else if (currentPage == 1)
     {
@@ -595,14 +589,21 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
 
         drawControlLabel (g, ceilingSlider, "CEILING");
 
-        if (oversampleToggle.isVisible())
-        {
-            g.setFont (EditorFonts::label());
-            g.setColour (paletteTextDim);
-            g.drawText ("OVERSAMPLE 4X", juce::Rectangle<int> (oversampleToggle.getX() - 70, oversampleToggle.getY() - 10, 172, 12).toFloat(),
-                        juce::Justification::centred, true);
-        }
+        drawToggleCaption (g, oversampleToggle, "OVERSAMPLE 4X", 70, 172);
     }
+}
+
+void TolvaneAudioProcessorEditor::drawToggleCaption (juce::Graphics& g, const juce::Component& toggle, const juce::String& text,
+                                                     int leftOverhang, int width)
+{
+    // A caption in a 12 px row just above a visible toggle, from leftOverhang px left of it.
+    if (! toggle.isVisible())
+        return;
+
+    g.setFont (EditorFonts::label());
+    g.setColour (paletteTextDim);
+    g.drawText (text, juce::Rectangle<int> (toggle.getX() - leftOverhang, toggle.getY() - 10, width, 12).toFloat(),
+                juce::Justification::centred, true);
 }
 
 juce::String TolvaneAudioProcessorEditor::simpleStatusText (double lift, double character, double mix)

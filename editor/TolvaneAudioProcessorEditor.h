@@ -81,6 +81,8 @@ public:
     // Painting helpers.
     void drawSectionHeader (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
     void drawControlLabel (juce::Graphics& g, const juce::Component& control, const juce::String& text);
+    void drawToggleCaption (juce::Graphics& g, const juce::Component& toggle, const juce::String& text,
+                            int leftOverhang, int width);
 
     // The SIMPLE footer's two texts: the macro values, and the selected band's saturation mode
     // with the band count and the oversampling mark.

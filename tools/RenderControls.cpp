@@ -17,6 +17,8 @@
 
 #include "DesktopSupport.h"
 
+#include "PngFile.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
@@ -66,12 +68,7 @@ namespace
                 paintEntireComponent (g, false);
             }
 
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat png;
-            const auto written = out.openedOk() && png.writeImageToStream (image, out);
-            std::cout << (written ? "wrote " : "could not write ") << file.getFullPathName() << std::endl;
-            return written;
+            return png_file::write (image, file);
         }
 
         ~Sheet() override

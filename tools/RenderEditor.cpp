@@ -10,6 +10,8 @@
 #include "TolvaneAudioProcessor.h"
 #include "TolvaneAudioProcessorEditor.h"
 
+#include "PngFile.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
@@ -62,12 +64,7 @@ namespace
             editor.paintEntireComponent (g, false);
         }
 
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        const auto written = out.openedOk() && png.writeImageToStream (image, out);
-        std::cout << (written ? "wrote " : "could not write ") << file.getFullPathName() << std::endl;
-        return written;
+        return png_file::write (image, file);
     }
 }
 
