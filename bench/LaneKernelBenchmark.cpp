@@ -1,0 +1,201 @@
+// The lane kernels against the scalar JUCE code they repeat, on the work of one 512-sample block
+// of the band chain's eight streams (4 bands x 2 channels) at 48 kHz:
+//   biquad      4 stereo filters (8 JUCE IIR filters) vs one LaneBiquad
+//   oversample  4 stereo JUCE oversamplers, up and down, vs one LaneOversampler (4x and 16x)
+//   tanh        8 x 512 x 4 oversampled samples through tanhf vs the lane tanh
+// Each kernel runs with the SSE2 and, where the CPU has it, the AVX2 kernel set. The speed-up of a
+// kernel is the scalar time divided by the lane time of the same work.
+
+#include "LaneBiquadCoefficients.h"
+#include "LaneOversampler.h"
+#include "StageBlocks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int numStereo = laneCount / 2;
+
+    std::vector<float> noiseFrames (int numFrames, juce::int64 seed)
+    {
+        juce::Random random (seed);
+        std::vector<float> frames ((size_t) (numFrames * laneCount));
+
+        for (auto& x : frames)
+            x = 2.0f * random.nextFloat() - 1.0f;
+
+        return frames;
+    }
+
+    juce::AudioBuffer<float> noiseBuffer (juce::int64 seed)
+    {
+        juce::Random random (seed);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, 2.0f * random.nextFloat() - 1.0f);
+
+        return buffer;
+    }
+
+    const LaneKernels* kernelsNamed (bool avx2)
+    {
+        return avx2 ? avx2LaneKernels() : &sse2LaneKernels();
+    }
+
+    auto shelfDesign (int index)
+    {
+        return juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (4.0 * sampleRate, 8000.0, 0.707f,
+                                                                       0.2f + 0.1f * (float) index);
+    }
+
+    //==============================================================================================
+    void biquadScalar (benchmark::State& state)
+    {
+        std::array<StageFilter, numStereo> filters;
+        std::array<juce::AudioBuffer<float>, numStereo> buffers;
+
+        for (int f = 0; f < numStereo; ++f)
+        {
+            *filters[(size_t) f].state = shelfDesign (f);
+            filters[(size_t) f].prepare (stageSpec (sampleRate, blockSize, 2));
+            buffers[(size_t) f] = noiseBuffer (f + 1);
+        }
+
+        for (auto _ : state)
+            for (int f = 0; f < numStereo; ++f)
+            {
+                juce::dsp::AudioBlock<float> block (buffers[(size_t) f]);
+                filters[(size_t) f].process (juce::dsp::ProcessContextReplacing<float> (block));
+                benchmark::ClobberMemory();
+            }
+    }
+
+    void biquadLanes (benchmark::State& state, bool avx2)
+    {
+        const auto* kernels = kernelsNamed (avx2);
+
+        if (kernels == nullptr)
+            return state.SkipWithError ("this CPU has no AVX2");
+
+        LaneBiquad filter;
+
+        for (int lane = 0; lane < laneCount; ++lane)
+            setLaneCoefficients (filter, lane, juce::dsp::IIR::Coefficients<float> (shelfDesign (lane / 2)));
+
+        auto frames = noiseFrames (blockSize, 1);
+
+        for (auto _ : state)
+        {
+            kernels->processBiquad (filter, frames.data(), blockSize);
+            benchmark::ClobberMemory();
+        }
+    }
+
+    //==============================================================================================
+    void oversampleScalar (benchmark::State& state)
+    {
+        const auto exponent = (size_t) state.range (0);
+        std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numStereo> oversamplers;
+        std::array<juce::AudioBuffer<float>, numStereo> buffers;
+
+        for (int s = 0; s < numStereo; ++s)
+        {
+            oversamplers[(size_t) s] = makeStageOversampler (2, exponent, blockSize);
+            buffers[(size_t) s] = noiseBuffer (s + 1);
+        }
+
+        for (auto _ : state)
+            for (int s = 0; s < numStereo; ++s)
+            {
+                juce::dsp::AudioBlock<float> block (buffers[(size_t) s]);
+                auto oversampled = oversamplers[(size_t) s]->processSamplesUp (block);
+                benchmark::DoNotOptimize (oversampled.getChannelPointer (0));
+                oversamplers[(size_t) s]->processSamplesDown (block);
+                benchmark::ClobberMemory();
+            }
+    }
+
+    void oversampleLanes (benchmark::State& state, bool avx2)
+    {
+        const auto* kernels = kernelsNamed (avx2);
+
+        if (kernels == nullptr)
+            return state.SkipWithError ("this CPU has no AVX2");
+
+        LaneOversampler oversampler;
+        oversampler.prepare ((int) state.range (0), blockSize);
+        oversampler.setKernels (*kernels);
+        auto frames = noiseFrames (blockSize, 1);
+
+        for (auto _ : state)
+        {
+            benchmark::DoNotOptimize (oversampler.processSamplesUp (frames.data(), blockSize));
+            oversampler.processSamplesDown (frames.data(), blockSize);
+            benchmark::ClobberMemory();
+        }
+    }
+
+    //==============================================================================================
+    constexpr int tanhCount = laneCount * blockSize * 4;
+
+    void tanhScalar (benchmark::State& state)
+    {
+        auto values = noiseFrames (blockSize * 4, 7);
+        std::vector<float> out (values.size());
+
+        for (auto _ : state)
+        {
+            for (size_t i = 0; i < values.size(); ++i)
+                out[i] = std::tanh (3.0f * values[i]);
+
+            benchmark::ClobberMemory();
+        }
+
+        state.SetItemsProcessed (state.iterations() * tanhCount);
+    }
+
+    void tanhLanes (benchmark::State& state, bool avx2)
+    {
+        const auto* kernels = kernelsNamed (avx2);
+
+        if (kernels == nullptr)
+            return state.SkipWithError ("this CPU has no AVX2");
+
+        auto values = noiseFrames (blockSize * 4, 7);
+        std::vector<float> out (values.size());
+
+        for (auto& x : values)
+            x *= 3.0f;
+
+        for (auto _ : state)
+        {
+            kernels->tanh (values.data(), out.data(), values.size());
+            benchmark::ClobberMemory();
+        }
+
+        state.SetItemsProcessed (state.iterations() * tanhCount);
+    }
+}
+
+BENCHMARK (biquadScalar)->Name ("biquad/scalar_juce")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (biquadLanes, sse2, false)->Name ("biquad/lanes_sse2")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (biquadLanes, avx2, true)->Name ("biquad/lanes_avx2")->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (oversampleScalar)->Name ("oversample/scalar_juce")->Arg (2)->Arg (4)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (oversampleLanes, sse2, false)->Name ("oversample/lanes_sse2")->Arg (2)->Arg (4)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (oversampleLanes, avx2, true)->Name ("oversample/lanes_avx2")->Arg (2)->Arg (4)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (tanhScalar)->Name ("tanh/scalar_tanhf")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (tanhLanes, sse2, false)->Name ("tanh/lanes_sse2")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (tanhLanes, avx2, true)->Name ("tanh/lanes_avx2")->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
