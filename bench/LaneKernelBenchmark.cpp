@@ -3,15 +3,19 @@
 //   biquad      4 stereo filters (8 JUCE IIR filters) vs one LaneBiquad
 //   oversample  4 stereo JUCE oversamplers, up and down, vs one LaneOversampler (4x and 16x)
 //   tanh        8 x 512 x 4 oversampled samples through tanhf vs the lane tanh
+//   saturation  the same samples through applySaturationCurve vs applySaturationCurveLanes, per curve
 // Each kernel runs with the SSE2 and, where the CPU has it, the AVX2 kernel set. The speed-up of a
 // kernel is the scalar time divided by the lane time of the same work.
 
 #include "LaneBiquadCoefficients.h"
 #include "LaneOversampler.h"
+#include "LaneSaturationCurves.h"
+#include "SaturationCurves.h"
 #include "StageBlocks.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -184,6 +188,44 @@ namespace
 
         state.SetItemsProcessed (state.iterations() * tanhCount);
     }
+
+    //==============================================================================================
+    void saturationScalar (benchmark::State& state)
+    {
+        const auto source = noiseFrames (blockSize * 4, 7);
+        auto values = source;
+        float* channels[] { values.data() };
+        const juce::dsp::AudioBlock<float> block (channels, 1, values.size());
+
+        for (auto _ : state)
+        {
+            std::copy (source.begin(), source.end(), values.begin());
+            applySaturationCurve (block, 3.0f, (int) state.range (0));
+            benchmark::ClobberMemory();
+        }
+
+        state.SetItemsProcessed (state.iterations() * tanhCount);
+    }
+
+    void saturationLanes (benchmark::State& state, bool avx2)
+    {
+        const auto* kernels = kernelsNamed (avx2);
+
+        if (kernels == nullptr)
+            return state.SkipWithError ("this CPU has no AVX2");
+
+        const auto source = noiseFrames (blockSize * 4, 7);
+        auto values = source;
+
+        for (auto _ : state)
+        {
+            std::copy (source.begin(), source.end(), values.begin());
+            applySaturationCurveLanes (*kernels, values.data(), values.size(), 3.0f, (int) state.range (0));
+            benchmark::ClobberMemory();
+        }
+
+        state.SetItemsProcessed (state.iterations() * tanhCount);
+    }
 }
 
 BENCHMARK (biquadScalar)->Name ("biquad/scalar_juce")->Unit (benchmark::kMicrosecond);
@@ -197,5 +239,11 @@ BENCHMARK_CAPTURE (oversampleLanes, avx2, true)->Name ("oversample/lanes_avx2")-
 BENCHMARK (tanhScalar)->Name ("tanh/scalar_tanhf")->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (tanhLanes, sse2, false)->Name ("tanh/lanes_sse2")->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (tanhLanes, avx2, true)->Name ("tanh/lanes_avx2")->Unit (benchmark::kMicrosecond);
+
+// Curves 0 to 5: Tube, Tape, Transistor, Germanium, Diode, Wavefold, at the pre-gain of drive 1,
+// on the same noise every iteration (the copy is part of both timings).
+BENCHMARK (saturationScalar)->Name ("saturation/scalar_curves")->DenseRange (0, 5)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (saturationLanes, sse2, false)->Name ("saturation/lanes_sse2")->DenseRange (0, 5)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (saturationLanes, avx2, true)->Name ("saturation/lanes_avx2")->DenseRange (0, 5)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
