@@ -1,6 +1,7 @@
 // The lane kernels against the scalar JUCE code they repeat, on the work of one 512-sample block
 // of the band chain's eight streams (4 bands x 2 channels) at 48 kHz:
 //   biquad      4 stereo filters (8 JUCE IIR filters) vs one LaneBiquad
+//   biquad_pair two of them in series (the tilt's shelves) vs a two-section lane cascade
 //   oversample  4 stereo JUCE oversamplers, up and down, vs one LaneOversampler (4x and 16x)
 //   tanh        8 x 512 x 4 oversampled samples through tanhf vs the lane tanh
 //   saturation  the same samples through applySaturationCurve vs applySaturationCurveLanes, per curve
@@ -100,6 +101,53 @@ namespace
         for (auto _ : state)
         {
             kernels->processBiquad (filter, frames.data(), blockSize);
+            benchmark::ClobberMemory();
+        }
+    }
+
+    // The tilt's two shelves in series: one pass over the frames against two.
+    void biquadPairScalar (benchmark::State& state)
+    {
+        std::array<StageFilter, 2 * numStereo> filters;
+        std::array<juce::AudioBuffer<float>, numStereo> buffers;
+
+        for (int f = 0; f < 2 * numStereo; ++f)
+        {
+            *filters[(size_t) f].state = shelfDesign (f);
+            filters[(size_t) f].prepare (stageSpec (sampleRate, blockSize, 2));
+        }
+
+        for (int b = 0; b < numStereo; ++b)
+            buffers[(size_t) b] = noiseBuffer (b + 1);
+
+        for (auto _ : state)
+            for (int b = 0; b < numStereo; ++b)
+            {
+                juce::dsp::AudioBlock<float> block (buffers[(size_t) b]);
+                filters[(size_t) (2 * b)].process (juce::dsp::ProcessContextReplacing<float> (block));
+                filters[(size_t) (2 * b + 1)].process (juce::dsp::ProcessContextReplacing<float> (block));
+                benchmark::ClobberMemory();
+            }
+    }
+
+    void biquadPairLanes (benchmark::State& state, bool avx2)
+    {
+        const auto* kernels = kernelsNamed (avx2);
+
+        if (kernels == nullptr)
+            return state.SkipWithError ("this CPU has no AVX2");
+
+        LaneBiquad sections[2];
+
+        for (int n = 0; n < 2; ++n)
+            for (int lane = 0; lane < laneCount; ++lane)
+                setLaneCoefficients (sections[n], lane, juce::dsp::IIR::Coefficients<float> (shelfDesign (n + lane)));
+
+        auto frames = noiseFrames (blockSize, 1);
+
+        for (auto _ : state)
+        {
+            kernels->processBiquadCascade (sections, 2, frames.data(), blockSize);
             benchmark::ClobberMemory();
         }
     }
@@ -231,6 +279,10 @@ namespace
 BENCHMARK (biquadScalar)->Name ("biquad/scalar_juce")->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (biquadLanes, sse2, false)->Name ("biquad/lanes_sse2")->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (biquadLanes, avx2, true)->Name ("biquad/lanes_avx2")->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (biquadPairScalar)->Name ("biquad_pair/scalar_juce")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (biquadPairLanes, sse2, false)->Name ("biquad_pair/lanes_sse2")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (biquadPairLanes, avx2, true)->Name ("biquad_pair/lanes_avx2")->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (oversampleScalar)->Name ("oversample/scalar_juce")->Arg (2)->Arg (4)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (oversampleLanes, sse2, false)->Name ("oversample/lanes_sse2")->Arg (2)->Arg (4)->Unit (benchmark::kMicrosecond);

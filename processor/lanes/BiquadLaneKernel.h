@@ -38,3 +38,45 @@ void processBiquadLanes (LaneBiquad& filter, float* frames, int numFrames) noexc
     snappedToZero (lv1).store (filter.state1.lane);
     snappedToZero (lv2).store (filter.state2.lane);
 }
+
+// numSections sections in series in one sample loop; section n's output is section n + 1's input.
+template <typename F, int numSections>
+void processBiquadCascadeLanes (LaneBiquad* sections, float* frames, int numFrames) noexcept
+{
+    constexpr auto count = (std::size_t) numSections;
+    F b0[count], b1[count], b2[count], a1[count], a2[count];
+    F lv1[count], lv2[count];
+
+    for (int n = 0; n < numSections; ++n)
+    {
+        b0[n] = F::load (sections[n].b0.lane);
+        b1[n] = F::load (sections[n].b1.lane);
+        b2[n] = F::load (sections[n].b2.lane);
+        a1[n] = F::load (sections[n].a1.lane);
+        a2[n] = F::load (sections[n].a2.lane);
+        lv1[n] = F::load (sections[n].state1.lane);
+        lv2[n] = F::load (sections[n].state2.lane);
+    }
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        auto* frame = frames + i * laneCount;
+        auto input = F::load (frame);
+
+        for (int n = 0; n < numSections; ++n)
+        {
+            const auto output = (input * b0[n]) + lv1[n];
+            lv1[n] = (input * b1[n]) - (output * a1[n]) + lv2[n];
+            lv2[n] = (input * b2[n]) - (output * a2[n]);
+            input = output;
+        }
+
+        input.store (frame);
+    }
+
+    for (int n = 0; n < numSections; ++n)
+    {
+        snappedToZero (lv1[n]).store (sections[n].state1.lane);
+        snappedToZero (lv2[n]).store (sections[n].state2.lane);
+    }
+}

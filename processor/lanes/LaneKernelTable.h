@@ -26,6 +26,24 @@ inline void processBiquad (LaneBiquad& filter, float* frames, int numFrames) noe
     processBiquadLanes<F> (filter, frames, numFrames);
 }
 
+inline void processBiquadCascade (LaneBiquad* sections, int numSections, float* frames, int numFrames) noexcept
+{
+    // Up to three sections share a pass (the equalisers' three, the tilt's two); longer chains
+    // take them three at a time.
+    while (numSections > 0)
+    {
+        switch (numSections)
+        {
+            case 1:  processBiquadLanes<F> (sections[0], frames, numFrames); return;
+            case 2:  processBiquadCascadeLanes<F, 2> (sections, frames, numFrames); return;
+            default: processBiquadCascadeLanes<F, 3> (sections, frames, numFrames); break;
+        }
+
+        sections += 3;
+        numSections -= 3;
+    }
+}
+
 inline void upsampleHalfBand (LaneHalfBandStage& stage, const float* in, float* out, int numFrames) noexcept
 {
     TOLVANE_HALF_BAND_CASES (upsampleHalfBandLanes, stage.numUpCoefficients)

@@ -72,6 +72,10 @@ struct LaneKernels
     // Runs the section over numFrames frames in place.
     void (*processBiquad) (LaneBiquad& filter, float* frames, int numFrames) noexcept;
 
+    // Runs numSections sections in series over numFrames frames in place, in one pass over the
+    // frames: the same result, bit for bit, as processBiquad on each section in turn.
+    void (*processBiquadCascade) (LaneBiquad* sections, int numSections, float* frames, int numFrames) noexcept;
+
     // Up-samples numFrames frames from in into 2 x numFrames frames at out (distinct buffers),
     // then snaps the up states to zero.
     void (*upsampleHalfBand) (LaneHalfBandStage& stage, const float* in, float* out, int numFrames) noexcept;

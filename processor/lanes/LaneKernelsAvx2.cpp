@@ -25,7 +25,7 @@ namespace lane_kernels_avx2
 
     #include "LaneKernelTable.h"
 
-    constexpr LaneKernels kernels { "AVX2", processBiquad, upsampleHalfBand, downsampleHalfBand,
+    constexpr LaneKernels kernels { "AVX2", processBiquad, processBiquadCascade, upsampleHalfBand, downsampleHalfBand,
                                     processThiranDelay, tanhOf };
 }
 

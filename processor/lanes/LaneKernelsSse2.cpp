@@ -19,7 +19,7 @@ namespace lane_kernels_sse2
 
     #include "LaneKernelTable.h"
 
-    constexpr LaneKernels kernels { "SSE2", processBiquad, upsampleHalfBand, downsampleHalfBand,
+    constexpr LaneKernels kernels { "SSE2", processBiquad, processBiquadCascade, upsampleHalfBand, downsampleHalfBand,
                                     processThiranDelay, tanhOf };
 }
 

@@ -173,4 +173,73 @@ TEST_P (LaneBiquadTest, RedesignCarriesTheStateOfThatLaneOn)
     EXPECT_GE (differentFromNeighbour, 63);
 }
 
+// Sections in series in one pass against JUCE filters run one after the other (as the tilt runs
+// its two shelves and the equalisers their three sections), for chains of one to five sections.
+TEST_P (LaneBiquadTest, CascadeMatchesJuceFiltersInSeries)
+{
+    juce::Random random (77);
+
+    for (const int numSections : { 1, 2, 3, 5 })
+    {
+        std::vector<std::array<StageFilter, laneCount / 2>> filters ((size_t) numSections);
+        std::vector<LaneBiquad> sections ((size_t) numSections);
+
+        const auto design = [&] (int section, int filterIndex)
+        {
+            auto& filter = filters[(size_t) section][(size_t) filterIndex];
+            *filter.state = randomDesign (random);
+
+            for (int channel = 0; channel < 2; ++channel)
+                setLaneCoefficients (sections[(size_t) section], 2 * filterIndex + channel, *filter.state);
+        };
+
+        for (int s = 0; s < numSections; ++s)
+            for (int f = 0; f < laneCount / 2; ++f)
+            {
+                design (s, f);
+                filters[(size_t) s][(size_t) f].prepare (stageSpec (sampleRate, maxBlockSize, 2));
+            }
+
+        juce::AudioBuffer<float> reference (2, maxBlockSize);
+        std::vector<float> frames ((size_t) (maxBlockSize * laneCount));
+        long mismatches = 0, compared = 0;
+
+        for (int block = 0; block < 120; ++block)
+        {
+            const auto numSamples = 1 + random.nextInt (maxBlockSize);
+
+            for (int i = 0; i < numSamples * laneCount; ++i)
+                frames[(size_t) i] = nextInput (random, block / 10);
+
+            if (block % 5 == 2)
+                design (random.nextInt (numSections), random.nextInt (laneCount / 2));
+
+            const auto input = frames;
+            kernels->processBiquadCascade (sections.data(), numSections, frames.data(), numSamples);
+
+            for (int f = 0; f < laneCount / 2; ++f)
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < numSamples; ++i)
+                        reference.setSample (channel, i, input[(size_t) (i * laneCount + 2 * f + channel)]);
+
+                auto subBlock = juce::dsp::AudioBlock<float> (reference).getSubBlock (0, (size_t) numSamples);
+
+                for (int s = 0; s < numSections; ++s)
+                    filters[(size_t) s][(size_t) f].process (juce::dsp::ProcessContextReplacing<float> (subBlock));
+
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < numSamples; ++i)
+                    {
+                        mismatches += sameSample (reference.getSample (channel, i),
+                                                  frames[(size_t) (i * laneCount + 2 * f + channel)]) ? 0 : 1;
+                        ++compared;
+                    }
+            }
+        }
+
+        EXPECT_EQ (mismatches, 0) << numSections << " sections, " << compared << " samples";
+    }
+}
+
 TOLVANE_INSTANTIATE_FOR_KERNEL_SETS (LaneBiquadTest);
