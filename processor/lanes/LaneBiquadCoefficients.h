@@ -4,7 +4,11 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-// Loading JUCE's coefficient objects into the lanes of a LaneBiquad. Real-time safe: plain copies.
+#include <cstdint>
+#include <cstring>
+
+// Loading JUCE's coefficient objects into the lanes of a LaneBiquad, and its rest test. Real-time
+// safe: plain copies and comparisons.
 
 // Copies a second-order design (JUCE's normalised b0, b1, b2, a1, a2) into one lane; the lane's
 // states carry on, as a JUCE filter's do when its coefficient object is given a new design.
@@ -26,4 +30,19 @@ inline void resetLane (LaneBiquad& filter, int lane) noexcept
 {
     filter.state1.lane[lane] = 0.0f;
     filter.state2.lane[lane] = 0.0f;
+}
+
+// True when both states of the lane are exactly +0 (where the block-end snapping leaves a filter
+// that has settled). Given silence, such a lane gives +0 samples whenever its b0 is not negative,
+// as with every shelf, peak and high-pass design, and its states end the block at +0 again.
+inline bool laneIsAtRest (const LaneBiquad& filter, int lane) noexcept
+{
+    const auto isPositiveZero = [] (float x)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits == 0;
+    };
+
+    return isPositiveZero (filter.state1.lane[lane]) && isPositiveZero (filter.state2.lane[lane]);
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -136,4 +138,39 @@ void LaneOversampler::processSamplesDown (float* frames, int numFrames) noexcept
 
     if (delayActive)
         kernels->processThiranDelay (delay, frames, numFrames);
+}
+
+namespace
+{
+    bool isPositiveZero (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits == 0;
+    }
+}
+
+bool LaneOversampler::laneIsAtRest (int lane) const noexcept
+{
+    jassert (juce::isPositiveAndBelow (lane, laneCount));
+
+    for (const auto& stage : stages)
+    {
+        for (int n = 0; n < stage.numUpCoefficients; ++n)
+            if (! isPositiveZero (stage.upStates[n].lane[lane]))
+                return false;
+
+        for (int n = 0; n < stage.numDownCoefficients; ++n)
+            if (! isPositiveZero (stage.downStates[n].lane[lane]))
+                return false;
+
+        if (! isPositiveZero (stage.downDelay.lane[lane]))
+            return false;
+    }
+
+    for (const auto& past : delay.ring)
+        if (! isPositiveZero (past.lane[lane]))
+            return false;
+
+    return isPositiveZero (delay.lastOutput.lane[lane]);
 }

@@ -32,6 +32,11 @@ public:
     // As juce::dsp::Oversampling::getLatencyInSamples with integer latency: a whole number.
     float getLatencyInSamples() const noexcept { return latencyInSamples; }
 
+    // True when every state of the lane (allpass states, the down filters' delays, the Thiran
+    // delay's ring and last output) is exactly +0. A lane at rest that is given silence (zeros of
+    // either sign) gives +0 samples out and stays at rest, so it can be skipped exactly.
+    bool laneIsAtRest (int lane) const noexcept;
+
     int getFactorExponent() const noexcept { return (int) stages.size(); }
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
 

@@ -242,4 +242,84 @@ TEST_P (LaneBiquadTest, CascadeMatchesJuceFiltersInSeries)
     }
 }
 
+// A filter that has settled after loud material is at rest (states exactly +0), and from then on
+// JUCE's filters give exact +0 samples for silence of either sign, so a lane at rest can be skipped.
+TEST_P (LaneBiquadTest, SettledLanesAreAtRestAndGivePositiveZerosForSilence)
+{
+    juce::Random random (99);
+    std::array<StageFilter, laneCount / 2> filters;
+    LaneBiquad lanes;
+
+    for (int f = 0; f < (int) filters.size(); ++f)
+    {
+        *filters[(size_t) f].state = randomDesign (random);
+        filters[(size_t) f].prepare (stageSpec (sampleRate, 64, 2));
+
+        for (int channel = 0; channel < 2; ++channel)
+            setLaneCoefficients (lanes, 2 * f + channel, *filters[(size_t) f].state);
+    }
+
+    juce::AudioBuffer<float> reference (2, 64);
+    std::vector<float> frames (64 * laneCount);
+
+    // Returns the number of samples (JUCE's and the lanes') that are not +0.
+    const auto runBlock = [&] (float level, float zero)
+    {
+        for (auto& x : frames)
+            x = level == 0.0f ? zero : level * (2.0f * random.nextFloat() - 1.0f);
+
+        int notPositiveZero = 0;
+
+        for (int f = 0; f < (int) filters.size(); ++f)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 64; ++i)
+                    reference.setSample (channel, i, frames[(size_t) (i * laneCount + 2 * f + channel)]);
+
+            juce::dsp::AudioBlock<float> block (reference);
+            filters[(size_t) f].process (juce::dsp::ProcessContextReplacing<float> (block));
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 64; ++i)
+                    notPositiveZero += lane_test::bitsOf (reference.getSample (channel, i)) != 0 ? 1 : 0;
+        }
+
+        kernels->processBiquad (lanes, frames.data(), 64);
+
+        for (const auto x : frames)
+            notPositiveZero += lane_test::bitsOf (x) != 0 ? 1 : 0;
+
+        return notPositiveZero;
+    };
+
+    const auto allAtRest = [&]
+    {
+        for (int lane = 0; lane < laneCount; ++lane)
+            if (! laneIsAtRest (lanes, lane))
+                return false;
+
+        return true;
+    };
+
+    for (int block = 0; block < 10; ++block)
+        runBlock (3.0f, 0.0f);
+
+    EXPECT_FALSE (allAtRest());
+
+    int silentBlocks = 0;
+
+    while (! allAtRest() && silentBlocks < 10000)
+    {
+        runBlock (0.0f, 0.0f);
+        ++silentBlocks;
+    }
+
+    ASSERT_TRUE (allAtRest()) << "after " << silentBlocks << " silent blocks";
+
+    for (int block = 0; block < 10; ++block)
+        EXPECT_EQ (runBlock (0.0f, block % 2 == 0 ? 0.0f : -0.0f), 0) << "silent block " << block;
+
+    EXPECT_TRUE (allAtRest());
+}
+
 TOLVANE_INSTANTIATE_FOR_KERNEL_SETS (LaneBiquadTest);

@@ -209,4 +209,87 @@ TEST_P (LaneOversamplerTest, LowSineComesOutDelayedByTheReportedLatency)
     EXPECT_LT (bestError, 0.002f);
 }
 
+// After loud material and enough silence every lane settles to rest (all states exactly +0); from
+// then on the JUCE oversamplers give exact +0 samples for silence, as the lanes do, so skipping a
+// lane at rest changes no sample.
+TEST_P (LaneOversamplerTest, LanesSettleToRestAndSilenceAtRestGivesPositiveZeros)
+{
+    constexpr int blockSize = 64;
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, laneCount / 2> references;
+
+    for (auto& reference : references)
+        reference = makeStageOversampler (2, 4, blockSize);
+
+    LaneOversampler lanes;
+    lanes.prepare (4, blockSize);
+    lanes.setKernels (*kernels);
+
+    juce::Random random (5);
+    juce::AudioBuffer<float> reference (2, blockSize);
+    std::vector<float> frames (blockSize * laneCount);
+
+    const auto allAtRest = [&]
+    {
+        for (int lane = 0; lane < laneCount; ++lane)
+            if (! lanes.laneIsAtRest (lane))
+                return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (allAtRest());
+
+    // Returns the number of output samples, JUCE's and the lanes', that are not +0.
+    const auto runBlock = [&] (float level)
+    {
+        for (auto& x : frames)
+            x = level * (2.0f * random.nextFloat() - 1.0f);
+
+        int notPositiveZero = 0;
+
+        for (int r = 0; r < (int) references.size(); ++r)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    reference.setSample (channel, i, frames[(size_t) (i * laneCount + 2 * r + channel)]);
+
+            juce::dsp::AudioBlock<float> block (reference);
+            references[(size_t) r]->processSamplesUp (block);
+            references[(size_t) r]->processSamplesDown (block);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    notPositiveZero += lane_test::bitsOf (reference.getSample (channel, i)) != 0 ? 1 : 0;
+        }
+
+        lanes.processSamplesUp (frames.data(), blockSize);
+        lanes.processSamplesDown (frames.data(), blockSize);
+
+        for (const auto x : frames)
+            notPositiveZero += lane_test::bitsOf (x) != 0 ? 1 : 0;
+
+        return notPositiveZero;
+    };
+
+    for (int block = 0; block < 20; ++block)
+        runBlock (4.0f);
+
+    EXPECT_FALSE (lanes.laneIsAtRest (0));
+
+    int silentBlocks = 0;
+
+    while (! allAtRest() && silentBlocks < 10000)
+    {
+        runBlock (0.0f);
+        ++silentBlocks;
+    }
+
+    ASSERT_TRUE (allAtRest()) << "after " << silentBlocks << " silent blocks";
+
+    for (int block = 0; block < 20; ++block)
+        EXPECT_EQ (runBlock (0.0f), 0) << "silent block " << block << " at rest";
+
+    EXPECT_TRUE (allAtRest());
+}
+
 TOLVANE_INSTANTIATE_FOR_KERNEL_SETS (LaneOversamplerTest);
