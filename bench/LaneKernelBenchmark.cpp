@@ -5,6 +5,7 @@
 //   oversample  4 stereo JUCE oversamplers, up and down, vs one LaneOversampler (4x and 16x)
 //   tanh        8 x 512 x 4 oversampled samples through tanhf vs the lane tanh
 //   saturation  the same samples through applySaturationCurve vs applySaturationCurveLanes, per curve
+//   saturation_mixed  four bands on four curves: per channel vs applySaturationCurveFrames
 // Each kernel runs with the SSE2 and, where the CPU has it, the AVX2 kernel set. The speed-up of a
 // kernel is the scalar time divided by the lane time of the same work.
 
@@ -274,6 +275,52 @@ namespace
 
         state.SetItemsProcessed (state.iterations() * tanhCount);
     }
+
+    // Four bands on four different curves (Tube, Tape, Germanium, Diode), two channels each: per
+    // channel through applySaturationCurve against all eight lanes of the frames at once.
+    constexpr int mixedModes[laneCount] { 0, 0, 1, 1, 3, 3, 4, 4 };
+
+    void mixedCurvesScalar (benchmark::State& state)
+    {
+        const auto source = noiseFrames (blockSize * 4, 7);
+        juce::AudioBuffer<float> channels (laneCount, blockSize * 4);
+
+        for (auto _ : state)
+        {
+            for (int lane = 0; lane < laneCount; ++lane)
+            {
+                std::copy (source.begin() + lane * blockSize * 4, source.begin() + (lane + 1) * blockSize * 4,
+                           channels.getWritePointer (lane));
+                auto* samples = channels.getWritePointer (lane);
+                applySaturationCurve (juce::dsp::AudioBlock<float> (&samples, 1, (size_t) blockSize * 4), 3.0f, mixedModes[lane]);
+            }
+
+            benchmark::ClobberMemory();
+        }
+
+        state.SetItemsProcessed (state.iterations() * tanhCount);
+    }
+
+    void mixedCurvesLanes (benchmark::State& state, bool avx2)
+    {
+        const auto* kernels = kernelsNamed (avx2);
+
+        if (kernels == nullptr)
+            return state.SkipWithError ("this CPU has no AVX2");
+
+        const auto source = noiseFrames (blockSize * 4, 7);
+        auto frames = source;
+        const float preGains[laneCount] { 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f };
+
+        for (auto _ : state)
+        {
+            std::copy (source.begin(), source.end(), frames.begin());
+            applySaturationCurveFrames (*kernels, frames.data(), blockSize * 4, preGains, mixedModes);
+            benchmark::ClobberMemory();
+        }
+
+        state.SetItemsProcessed (state.iterations() * tanhCount);
+    }
 }
 
 BENCHMARK (biquadScalar)->Name ("biquad/scalar_juce")->Unit (benchmark::kMicrosecond);
@@ -297,5 +344,9 @@ BENCHMARK_CAPTURE (tanhLanes, avx2, true)->Name ("tanh/lanes_avx2")->Unit (bench
 BENCHMARK (saturationScalar)->Name ("saturation/scalar_curves")->DenseRange (0, 5)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (saturationLanes, sse2, false)->Name ("saturation/lanes_sse2")->DenseRange (0, 5)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (saturationLanes, avx2, true)->Name ("saturation/lanes_avx2")->DenseRange (0, 5)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (mixedCurvesScalar)->Name ("saturation_mixed/scalar_curves")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (mixedCurvesLanes, sse2, false)->Name ("saturation_mixed/frames_sse2")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (mixedCurvesLanes, avx2, true)->Name ("saturation_mixed/frames_avx2")->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

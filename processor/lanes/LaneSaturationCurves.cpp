@@ -93,3 +93,107 @@ void applySaturationCurveLanes (const LaneKernels& kernels, float* samples, std:
     for (std::size_t start = 0; start < count; start += chunkSize)
         saturateChunk (kernels, samples + start, std::min (chunkSize, count - start), preGain, mode);
 }
+
+namespace
+{
+    // The factor of the first tanh argument of each curve, for x above 0 and otherwise (Wavefold
+    // has no tanh); only Germanium takes a second tanh, of 3x.
+    struct TanhFactors
+    {
+        float positive, otherwise;
+    };
+
+    constexpr TanhFactors tanhFactors[] { { 1.5f, 0.9f }, { 1.2f, 1.2f }, { 2.0f, 1.8f },
+                                          { 2.5f, 2.5f }, { 3.0f, 3.0f }, { 0.0f, 0.0f } };
+
+    constexpr int framesPerChunk = (int) chunkSize / laneCount;
+}
+
+void applySaturationCurveFrames (const LaneKernels& kernels, float* frames, int numFrames,
+                                 const float (&preGains)[laneCount], const int (&modeIndices)[laneCount]) noexcept
+{
+    SaturationMode modes[laneCount];
+    float positive[laneCount], otherwise[laneCount];
+    int germaniumLanes[laneCount];
+    int numGermaniumLanes = 0;
+
+    for (int lane = 0; lane < laneCount; ++lane)
+    {
+        const auto index = juce::jlimit (0, numSaturationModes - 1, modeIndices[lane]);
+        modes[lane] = static_cast<SaturationMode> (index);
+        positive[lane] = tanhFactors[index].positive;
+        otherwise[lane] = tanhFactors[index].otherwise;
+
+        if (modes[lane] == SaturationMode::Germanium)
+            germaniumLanes[numGermaniumLanes++] = lane;
+    }
+
+    float x[chunkSize], a[chunkSize], b[chunkSize];
+
+    for (int start = 0; start < numFrames; start += framesPerChunk)
+    {
+        const auto chunkFrames = std::min (framesPerChunk, numFrames - start);
+        const auto n = (std::size_t) (chunkFrames * laneCount);
+        auto* s = frames + (std::size_t) start * laneCount;
+
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const auto lane = i % laneCount;
+            x[i] = preGains[lane] * s[i];
+            a[i] = x[i] > 0.0f ? positive[lane] * x[i] : otherwise[lane] * x[i];
+        }
+
+        kernels.tanh (a, a, n);
+
+        // Germanium's second tanh, of 3x, for the Germanium lanes only, packed densely.
+        std::size_t numSecond = 0;
+
+        for (int f = 0; f < chunkFrames; ++f)
+            for (int g = 0; g < numGermaniumLanes; ++g)
+                b[numSecond++] = 3.0f * x[f * laneCount + germaniumLanes[g]];
+
+        kernels.tanh (b, b, numSecond);
+
+        for (int lane = 0; lane < laneCount; ++lane)
+        {
+            const auto at = [lane] (int f) { return (std::size_t) (f * laneCount + lane); };
+
+            switch (modes[lane])
+            {
+                case SaturationMode::Tube:
+                case SaturationMode::Diode:
+                    for (int f = 0; f < chunkFrames; ++f)
+                        s[at (f)] = a[at (f)];
+                    break;
+
+                case SaturationMode::Tape:
+                    for (int f = 0; f < chunkFrames; ++f)
+                        s[at (f)] = 0.05f * std::sin (0.03f * x[at (f)]) + a[at (f)];
+                    break;
+
+                case SaturationMode::Transistor:
+                    for (int f = 0; f < chunkFrames; ++f)
+                        s[at (f)] = std::abs (x[at (f)]) < 0.03f ? 0.0f : a[at (f)];
+                    break;
+
+                case SaturationMode::Germanium:
+                {
+                    int g = 0;
+
+                    while (germaniumLanes[g] != lane)
+                        ++g;
+
+                    for (int f = 0; f < chunkFrames; ++f)
+                        s[at (f)] = a[at (f)] - 0.15f * b[(std::size_t) (f * numGermaniumLanes + g)];
+                    break;
+                }
+
+                case SaturationMode::Wavefold:
+                default:
+                    for (int f = 0; f < chunkFrames; ++f)
+                        s[at (f)] = wavefoldCurve (x[at (f)]);
+                    break;
+            }
+        }
+    }
+}

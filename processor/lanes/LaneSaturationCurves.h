@@ -14,3 +14,8 @@
 // 0..5), as applySaturationCurve does.
 void applySaturationCurveLanes (const LaneKernels& kernels, float* samples, std::size_t count,
                                 float preGain, int modeIndex) noexcept;
+
+// The same for numFrames frames of eight lanes, each lane with its own pre-gain and curve index (a
+// band's channel each): lane k of every frame becomes curve[k] (preGains[k] * x).
+void applySaturationCurveFrames (const LaneKernels& kernels, float* frames, int numFrames,
+                                 const float (&preGains)[laneCount], const int (&modeIndices)[laneCount]) noexcept;

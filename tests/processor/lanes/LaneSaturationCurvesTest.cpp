@@ -75,6 +75,53 @@ TEST_P (LaneSaturationCurvesTest, EveryCurveMatchesTheScalarCurvesBitForBit)
     }
 }
 
+// Frames whose eight lanes each carry their own curve and pre-gain (every mix of curves, out-of-
+// range indices included) against the scalar curves run on each lane's samples alone.
+TEST_P (LaneSaturationCurvesTest, FramesWithACurvePerLaneMatchTheScalarCurvesBitForBit)
+{
+    const auto inputs = curveInputs();
+    const auto numFrames = (int) inputs.size() / laneCount;
+    juce::Random random (31337);
+
+    for (int configuration = 0; configuration < 40; ++configuration)
+    {
+        float preGains[laneCount];
+        int modes[laneCount];
+
+        for (int lane = 0; lane < laneCount; ++lane)
+        {
+            modes[lane] = configuration < numSaturationModes ? configuration : random.nextInt (numSaturationModes + 2) - 1;
+            preGains[lane] = random.nextBool() ? 1.0f + 2.0f * (float) random.nextInt (3) : 1.0f + 4.0f * random.nextFloat();
+        }
+
+        std::vector<float> frames (inputs.begin(), inputs.begin() + numFrames * laneCount);
+        applySaturationCurveFrames (*kernels, frames.data(), numFrames, preGains, modes);
+
+        for (int lane = 0; lane < laneCount; ++lane)
+        {
+            std::vector<float> expected ((size_t) numFrames);
+
+            for (int i = 0; i < numFrames; ++i)
+                expected[(size_t) i] = inputs[(size_t) (i * laneCount + lane)];
+
+            float* channels[] { expected.data() };
+            applySaturationCurve (juce::dsp::AudioBlock<float> (channels, 1, expected.size()), preGains[lane], modes[lane]);
+
+            long mismatches = 0;
+
+            for (int i = 0; i < numFrames; ++i)
+            {
+                const auto e = expected[(size_t) i];
+                const auto actual = frames[(size_t) (i * laneCount + lane)];
+                mismatches += (bitsOf (e) == bitsOf (actual) || (std::isnan (e) && std::isnan (actual))) ? 0 : 1;
+            }
+
+            EXPECT_EQ (mismatches, 0) << "configuration " << configuration << ", lane " << lane
+                                      << ", mode " << modes[lane] << ", pre-gain " << preGains[lane];
+        }
+    }
+}
+
 // The closed forms of the curves' ends: Diode saturates to +-1 and the Transistor's dead zone
 // gives exact zeros.
 TEST_P (LaneSaturationCurvesTest, CurvesReachTheirClosedForms)
