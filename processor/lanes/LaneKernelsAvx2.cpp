@@ -29,6 +29,9 @@ namespace lane_kernels_avx2
                                     processThiranDelay, tanhOf };
 }
 
+// Handed out by avx2LaneKernels() (LaneKernels.cpp) only on CPUs with AVX2.
+const LaneKernels& avx2LaneKernelTable() noexcept;
+
 const LaneKernels& avx2LaneKernelTable() noexcept
 {
     return lane_kernels_avx2::kernels;
