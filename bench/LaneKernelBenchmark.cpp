@@ -6,6 +6,10 @@
 //   tanh        8 x 512 x 4 oversampled samples through tanhf vs the lane tanh
 //   saturation  the same samples through applySaturationCurve vs applySaturationCurveLanes, per curve
 //   saturation_mixed  four bands on four curves: per channel vs applySaturationCurveFrames
+//   band_stages the per-band stages of a block: saturation (with its shelf), tilt and exciter of
+//               real stage objects vs the same work composed from the kernels, for the worst case
+//               (4 bands on the 16x path, exciter on) and for one band on the 4x path without the
+//               exciter (the lanes then still compute all eight lanes)
 // Each kernel runs with the SSE2 and, where the CPU has it, the AVX2 kernel set. The speed-up of a
 // kernel is the scalar time divided by the lane time of the same work.
 
@@ -13,6 +17,9 @@
 #include "LaneOversampler.h"
 #include "LaneSaturationCurves.h"
 #include "SaturationCurves.h"
+#include "SaturationStage.h"
+#include "TiltStage.h"
+#include "ExciterStage.h"
 #include "StageBlocks.h"
 
 #include <benchmark/benchmark.h>
@@ -321,6 +328,129 @@ namespace
 
         state.SetItemsProcessed (state.iterations() * tanhCount);
     }
+
+    //==============================================================================================
+    struct StageSettings
+    {
+        int numBands;
+        bool highPath;
+        bool exciter;
+    };
+
+    constexpr StageSettings worstCase { 4, true, true };
+    constexpr StageSettings oneBand { 1, false, false };
+
+    // Both sides take fresh noise every block (the copy is in both timings) and run with denormals
+    // flushed, as processBlock does.
+    void bandStagesScalar (benchmark::State& state, StageSettings settings)
+    {
+        std::array<SaturationStage, numStereo> saturation;
+        std::array<TiltStage, numStereo> tilt;
+        std::array<ExciterStage, numStereo> exciter;
+        std::array<juce::AudioBuffer<float>, numStereo> buffers, sources;
+        const juce::ScopedNoDenormals noDenormals; // as processBlock runs
+
+        for (int b = 0; b < numStereo; ++b)
+        {
+            sources[(size_t) b] = noiseBuffer (b + 1);
+            saturation[(size_t) b].prepare (sampleRate, blockSize, 2);
+            saturation[(size_t) b].useHighOversampling = settings.highPath;
+            tilt[(size_t) b].prepare (sampleRate, blockSize, 2);
+            exciter[(size_t) b].prepare (sampleRate, blockSize, 2);
+            buffers[(size_t) b] = noiseBuffer (b + 1);
+        }
+
+        for (auto _ : state)
+        {
+            for (int b = 0; b < settings.numBands; ++b)
+            {
+                auto& buffer = buffers[(size_t) b];
+                buffer.makeCopyOf (sources[(size_t) b], true);
+                saturation[(size_t) b].process (buffer, 1.0f, 0.5f, 0);
+                tilt[(size_t) b].process (buffer, 3.0f);
+
+                if (settings.exciter)
+                    exciter[(size_t) b].process (buffer, 1.0f, 1.0f);
+            }
+
+            benchmark::ClobberMemory();
+        }
+    }
+
+    void bandStagesLanes (benchmark::State& state, StageSettings settings, bool avx2)
+    {
+        const auto* kernels = kernelsNamed (avx2);
+
+        if (kernels == nullptr)
+            return state.SkipWithError ("this CPU has no AVX2");
+
+        // The coefficients come from real stages, designed as they design them.
+        SaturationStage saturationDesign;
+        saturationDesign.prepare (sampleRate, blockSize, 2);
+        saturationDesign.useHighOversampling = settings.highPath;
+        TiltStage tiltDesign;
+        tiltDesign.prepare (sampleRate, blockSize, 2);
+        ExciterStage exciterDesign;
+        exciterDesign.prepare (sampleRate, blockSize, 2);
+        auto scratch = noiseBuffer (9);
+        saturationDesign.process (scratch, 1.0f, 0.5f, 0);
+        tiltDesign.process (scratch, 3.0f);
+
+        LaneBiquad shelf, tiltShelves[2], highPass;
+
+        for (int lane = 0; lane < laneCount; ++lane)
+        {
+            setLaneCoefficients (shelf, lane, *saturationDesign.harmonicShelf.state);
+            setLaneCoefficients (tiltShelves[0], lane, *tiltDesign.lowShelf.state);
+            setLaneCoefficients (tiltShelves[1], lane, *tiltDesign.highShelf.state);
+            setLaneCoefficients (highPass, lane, *exciterDesign.highPass.state);
+        }
+
+        LaneOversampler saturationOversampler, exciterOversampler;
+        saturationOversampler.prepare (settings.highPath ? 4 : 2, blockSize);
+        saturationOversampler.setKernels (*kernels);
+        exciterOversampler.prepare (2, blockSize);
+        exciterOversampler.setKernels (*kernels);
+        const auto factor = settings.highPath ? 16 : 4;
+
+        const float preGains[laneCount] { 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f };
+        const int modes[laneCount] {};
+        const auto source = noiseFrames (blockSize, 1);
+        auto frames = source;
+        std::vector<float> dry (frames.size());
+        const juce::ScopedNoDenormals noDenormals;
+
+        for (auto _ : state)
+        {
+            std::copy (source.begin(), source.end(), frames.begin());
+            auto* oversampled = saturationOversampler.processSamplesUp (frames.data(), blockSize);
+            applySaturationCurveFrames (*kernels, oversampled, blockSize * factor, preGains, modes);
+            kernels->processBiquad (shelf, oversampled, blockSize * factor);
+            saturationOversampler.processSamplesDown (frames.data(), blockSize);
+
+            kernels->processBiquadCascade (tiltShelves, 2, frames.data(), blockSize);
+
+            if (settings.exciter)
+            {
+                std::copy (frames.begin(), frames.end(), dry.begin());
+                kernels->processBiquad (highPass, frames.data(), blockSize);
+                auto* shaped = exciterOversampler.processSamplesUp (frames.data(), blockSize);
+
+                for (int i = 0; i < blockSize * 4 * laneCount; ++i)
+                {
+                    const auto x = shaped[i];
+                    shaped[i] = ((x * 1.2f) * x) * x + x;
+                }
+
+                exciterOversampler.processSamplesDown (frames.data(), blockSize);
+
+                for (size_t i = 0; i < frames.size(); ++i)
+                    frames[i] = 1.0f * frames[i] + dry[i];
+            }
+
+            benchmark::ClobberMemory();
+        }
+    }
 }
 
 BENCHMARK (biquadScalar)->Name ("biquad/scalar_juce")->Unit (benchmark::kMicrosecond);
@@ -348,5 +478,12 @@ BENCHMARK_CAPTURE (saturationLanes, avx2, true)->Name ("saturation/lanes_avx2")-
 BENCHMARK (mixedCurvesScalar)->Name ("saturation_mixed/scalar_curves")->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (mixedCurvesLanes, sse2, false)->Name ("saturation_mixed/frames_sse2")->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (mixedCurvesLanes, avx2, true)->Name ("saturation_mixed/frames_avx2")->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE (bandStagesScalar, worst, worstCase)->Name ("band_stages/worst_case/scalar_stages")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (bandStagesLanes, worst_sse2, worstCase, false)->Name ("band_stages/worst_case/lanes_sse2")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (bandStagesLanes, worst_avx2, worstCase, true)->Name ("band_stages/worst_case/lanes_avx2")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (bandStagesScalar, one, oneBand)->Name ("band_stages/one_band/scalar_stages")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (bandStagesLanes, one_sse2, oneBand, false)->Name ("band_stages/one_band/lanes_sse2")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (bandStagesLanes, one_avx2, oneBand, true)->Name ("band_stages/one_band/lanes_avx2")->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -110,7 +110,9 @@ inline F tanhLanes (F x) noexcept
     const auto argument = F::select (fromOne, two, F::broadcast (-2.0f)) * absX;
     const auto t = expm1Lanes<F, I> (argument);
 
-    auto z = F::select (fromOne, one - two / (t + two), F::bitXor (t, F::broadcast (-0.0f)) / (t + two));
+    // From 1: 1 - 2 / (t + 2); below: -t / (t + 2). One division serves both.
+    const auto quotient = F::select (fromOne, two, F::bitXor (t, F::broadcast (-0.0f))) / (t + two);
+    auto z = F::select (fromOne, one - quotient, quotient);
     z = F::select (atLeast<F> (ix, tanhSaturationLimit), F::broadcast (1.0f - 1.0e-30f), z);
     auto result = F::bitXor (z, signOfX);
 

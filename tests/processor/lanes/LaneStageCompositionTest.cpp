@@ -140,6 +140,14 @@ TEST_P (LaneStageCompositionTest, SaturationOnTheSixteenTimesPathMatchesTheStage
     expectSaturationMatches (true);
 }
 
+// As processBlock runs them: denormals flushed to zero and read as zero.
+TEST_P (LaneStageCompositionTest, SaturationMatchesTheStagesWithDenormalsFlushed)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    expectSaturationMatches (false);
+    expectSaturationMatches (true);
+}
+
 // Four tilt stages against their two shelves in one two-section cascade.
 TEST_P (LaneStageCompositionTest, TiltMatchesTheStages)
 {

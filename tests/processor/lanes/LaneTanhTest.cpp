@@ -1,5 +1,7 @@
 #include "LaneTestSupport.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -93,37 +95,64 @@ TEST_P (LaneTanhTest, MatchesTheLibraryAtEveryBranchLimitAndSpecialValue)
     EXPECT_EQ (specialOut[3], -1.0f);
 }
 
+namespace
+{
+    // Every stride-th bit pattern through the kernels and the library; returns how many differ.
+    std::uint64_t compareOverStride (const LaneKernels& kernels, std::uint64_t stride, std::uint64_t& compared)
+    {
+        constexpr size_t chunk = 4096;
+        std::vector<float> inputs (chunk), outputs (chunk);
+        std::uint64_t mismatches = 0;
+
+        for (std::uint64_t start = 0; start <= 0xffffffffull; start += stride * chunk)
+        {
+            size_t count = 0;
+
+            for (std::uint64_t bits = start; count < chunk && bits <= 0xffffffffull; bits += stride)
+                inputs[count++] = floatOfBits ((std::uint32_t) bits);
+
+            kernels.tanh (inputs.data(), outputs.data(), count);
+
+            for (size_t i = 0; i < count; ++i)
+            {
+                const auto expected = ::tanhf (inputs[i]);
+
+                if (bitsOf (expected) != bitsOf (outputs[i]) && mismatches++ < 10)
+                    ADD_FAILURE() << sameTanh (inputs[i], expected, outputs[i]).message();
+            }
+
+            compared += count;
+        }
+
+        return mismatches;
+    }
+}
+
 // Every 19th bit pattern: about 226 million inputs, covering every exponent of both signs with
 // thousands of mantissas each, denormals and NaNs included.
 TEST_P (LaneTanhTest, MatchesTheLibraryOverAStrideOfAllBitPatterns)
 {
-    constexpr std::uint64_t stride = 19;
-    constexpr size_t chunk = 4096;
-    std::vector<float> inputs (chunk), outputs (chunk);
-    std::uint64_t compared = 0, mismatches = 0;
-
-    for (std::uint64_t start = 0; start <= 0xffffffffull; start += stride * chunk)
-    {
-        size_t count = 0;
-
-        for (std::uint64_t bits = start; count < chunk && bits <= 0xffffffffull; bits += stride)
-            inputs[count++] = floatOfBits ((std::uint32_t) bits);
-
-        kernels->tanh (inputs.data(), outputs.data(), count);
-
-        for (size_t i = 0; i < count; ++i)
-        {
-            const auto expected = ::tanhf (inputs[i]);
-
-            if (bitsOf (expected) != bitsOf (outputs[i]) && mismatches++ < 10)
-                ADD_FAILURE() << sameTanh (inputs[i], expected, outputs[i]).message();
-        }
-
-        compared += count;
-    }
-
-    EXPECT_EQ (mismatches, 0u) << "of " << compared << " inputs";
+    std::uint64_t compared = 0;
+    EXPECT_EQ (compareOverStride (*kernels, 19, compared), 0u) << "of " << compared << " inputs";
     EXPECT_GT (compared, 200000000u);
+}
+
+// processBlock runs with denormals flushed to zero and read as zero; the kernels and the library
+// still agree then (every 61st bit pattern, and the branch limits).
+TEST_P (LaneTanhTest, MatchesTheLibraryWithDenormalsFlushed)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    std::uint64_t compared = 0;
+    EXPECT_EQ (compareOverStride (*kernels, 61, compared), 0u) << "of " << compared << " inputs";
+    EXPECT_GT (compared, 70000000u);
+
+    auto inputs = edgeCases();
+    std::vector<float> outputs (inputs.size());
+    kernels->tanh (inputs.data(), outputs.data(), inputs.size());
+
+    for (size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_TRUE (sameTanh (inputs[i], libraryTanh (inputs[i]), outputs[i]));
 }
 
 // Lengths that leave a partial group of lanes, in place and out of place.
