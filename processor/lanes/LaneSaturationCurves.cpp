@@ -136,11 +136,17 @@ void applySaturationCurveFrames (const LaneKernels& kernels, float* frames, int 
         const auto n = (std::size_t) (chunkFrames * laneCount);
         auto* s = frames + (std::size_t) start * laneCount;
 
-        for (std::size_t i = 0; i < n; ++i)
+        for (int f = 0; f < chunkFrames; ++f)
         {
-            const auto lane = i % laneCount;
-            x[i] = preGains[lane] * s[i];
-            a[i] = x[i] > 0.0f ? positive[lane] * x[i] : otherwise[lane] * x[i];
+            // One frame: eight lanes, a loop the compiler turns into whole-register operations.
+            const auto first = (std::size_t) (f * laneCount);
+
+            for (int lane = 0; lane < laneCount; ++lane)
+            {
+                const auto i = first + (std::size_t) lane;
+                x[i] = preGains[lane] * s[i];
+                a[i] = x[i] > 0.0f ? positive[lane] * x[i] : otherwise[lane] * x[i];
+            }
         }
 
         kernels.tanh (a, a, n);
