@@ -115,6 +115,10 @@ void LaneOversampler::reset() noexcept
 float* LaneOversampler::processSamplesUp (const float* frames, int numFrames) noexcept
 {
     jassert (numFrames <= maxBlockSize);
+
+    if (stages.empty())
+        return nullptr;
+
     const auto* in = frames;
 
     for (size_t n = 0; n < stages.size(); ++n)
@@ -130,6 +134,9 @@ float* LaneOversampler::processSamplesUp (const float* frames, int numFrames) no
 void LaneOversampler::processSamplesDown (float* frames, int numFrames) noexcept
 {
     jassert (numFrames <= maxBlockSize);
+
+    if (stages.empty())
+        return;
 
     for (auto n = stages.size() - 1; n > 0; --n)
         kernels->downsampleHalfBand (stages[n], stageFrames[n].data(), stageFrames[n - 1].data(), numFrames << n);

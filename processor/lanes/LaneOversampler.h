@@ -24,6 +24,7 @@ public:
 
     // Up-samples numFrames frames (at most maxBlockSize) and returns the oversampled frames,
     // numFrames << factorExponent of them, to be processed in place before processSamplesDown.
+    // Before prepare() it returns nullptr (and processSamplesDown leaves the frames alone).
     float* processSamplesUp (const float* frames, int numFrames) noexcept;
 
     // Down-samples the oversampled frames of the last processSamplesUp into numFrames frames.

@@ -130,6 +130,19 @@ TEST_P (LaneOversamplerTest, TwoAndEightTimesMatchJuceOversamplersBitForBit)
     expectLanesMatchJuceOversamplers (*kernels, 3);
 }
 
+// Like a JUCE oversampler before initProcessing, an unprepared one gives no block and changes nothing.
+TEST (LaneOversampler, UnpreparedGivesNothingAndLeavesTheFramesAlone)
+{
+    LaneOversampler lanes;
+    std::vector<float> frames (4 * laneCount, 0.25f);
+
+    EXPECT_EQ (lanes.processSamplesUp (frames.data(), 4), nullptr);
+    lanes.processSamplesDown (frames.data(), 4);
+
+    for (const auto x : frames)
+        EXPECT_EQ (x, 0.25f);
+}
+
 // The lanes are independent: an impulse in one lane comes out of that lane alone.
 TEST_P (LaneOversamplerTest, ImpulseStaysInItsLane)
 {
