@@ -149,7 +149,9 @@ void applySaturationCurveFrames (const LaneKernels& kernels, float* frames, int 
             }
         }
 
-        kernels.tanh (a, a, n);
+        // The first tanh goes straight into the frames: that is the whole result for Tube and
+        // Diode, and the lanes of the other curves are finished below.
+        kernels.tanh (a, s, n);
 
         // Germanium's second tanh, of 3x, for the Germanium lanes only, packed densely.
         std::size_t numSecond = 0;
@@ -168,18 +170,16 @@ void applySaturationCurveFrames (const LaneKernels& kernels, float* frames, int 
             {
                 case SaturationMode::Tube:
                 case SaturationMode::Diode:
-                    for (int f = 0; f < chunkFrames; ++f)
-                        s[at (f)] = a[at (f)];
                     break;
 
                 case SaturationMode::Tape:
                     for (int f = 0; f < chunkFrames; ++f)
-                        s[at (f)] = 0.05f * std::sin (0.03f * x[at (f)]) + a[at (f)];
+                        s[at (f)] = 0.05f * std::sin (0.03f * x[at (f)]) + s[at (f)];
                     break;
 
                 case SaturationMode::Transistor:
                     for (int f = 0; f < chunkFrames; ++f)
-                        s[at (f)] = std::abs (x[at (f)]) < 0.03f ? 0.0f : a[at (f)];
+                        s[at (f)] = std::abs (x[at (f)]) < 0.03f ? 0.0f : s[at (f)];
                     break;
 
                 case SaturationMode::Germanium:
@@ -190,7 +190,7 @@ void applySaturationCurveFrames (const LaneKernels& kernels, float* frames, int 
                         ++g;
 
                     for (int f = 0; f < chunkFrames; ++f)
-                        s[at (f)] = a[at (f)] - 0.15f * b[(std::size_t) (f * numGermaniumLanes + g)];
+                        s[at (f)] = s[at (f)] - 0.15f * b[(std::size_t) (f * numGermaniumLanes + g)];
                     break;
                 }
 

@@ -9,7 +9,6 @@
 constexpr int expm1ReductionLimit  = 0x3eb17218; // 0.5 ln 2: above it the argument is reduced
 constexpr int expm1NearLimit       = 0x3f851592; // 1.5 ln 2: below it k is +-1
 constexpr int expm1TinyLimit       = 0x33000000; // 2^-25: below it expm1 (x) = x
-constexpr int expm1SaturationLimit = 0x4195b844; // 27 ln 2: from it a negative x gives -1
 constexpr int tanhOneLimit         = 0x3f800000; // 1: from it tanh uses expm1 (2|x|)
 constexpr int tanhSaturationLimit  = 0x41b00000; // 22: from it tanh is +-1
 constexpr int tanhTinyLimit        = 0x24000000; // 2^-55: below it tanh (x) = x (1 + x)
@@ -21,36 +20,30 @@ inline F atLeast (I bits, int limit) noexcept   { return I::greaterThan (bits, I
 template <typename F, typename I>
 inline F below (I bits, int limit) noexcept     { return I::greaterThan (I::broadcast (limit), bits); }
 
-// expm1f for finite arguments of magnitude below 88 (tanh hands it at most 44).
+// glibc's expm1f for the arguments tanhf hands it: -2|x| in (-2, 0) for |x| below 1, and 2|x| in
+// [2, 44) from 1 on (what other lanes get is discarded). For these, the reduction's k is never +1,
+// a reduction within 1.5 ln 2 always has k = -1, and the saturation to -1 below -27 ln 2 never
+// applies; every branch that can be taken is computed as the scalar code computes it.
 template <typename F, typename I>
-inline F expm1Lanes (F x) noexcept
+inline F expm1ForTanhLanes (F x) noexcept
 {
     const auto one = F::broadcast (1.0f);
     const auto signOfX = F::bitAnd (x, F::broadcast (-0.0f));
     const auto hx = I::bitsOf (x) & I::broadcast (0x7fffffff);
-    const auto negative = I::greaterThan (I::broadcast (0), I::bitsOf (x)); // sign bit set
 
-    // Argument reduction: x = k ln 2 + (hi - lo), c the rounding error of hi - lo.
+    // Argument reduction: x = k ln 2 + (hi - lo), c the rounding error of hi - lo. The scalar code
+    // takes hi = x + ln2_hi, lo = -ln2_lo for k = -1, and x itself (c unused) for k = 0: both are
+    // what x - t ln2_hi and t ln2_lo give for t = -1 and t = 0, exactly.
     const auto reduced = atLeast<F> (hx, expm1ReductionLimit + 1);
     const auto near = F::bitAnd (reduced, below<F> (hx, expm1NearLimit));
 
-    const auto kNear = I::bitsOf (F::select (negative, I::broadcast (-1).asFloatBits(), I::broadcast (1).asFloatBits()));
-    const auto hiNear = x - F::bitXor (F::broadcast (6.9313812256e-01f), signOfX);
-    const auto loNear = F::bitXor (F::broadcast (9.0580006145e-06f), signOfX);
-
     const auto kFar = I::truncate (F::broadcast (1.4426950216e+00f) * x + F::bitXor (F::broadcast (0.5f), signOfX));
-    const auto tFar = kFar.toFloat();
-    const auto hiFar = x - tFar * F::broadcast (6.9313812256e-01f);
-    const auto loFar = tFar * F::broadcast (9.0580006145e-06f);
-
-    const auto hi = F::select (near, hiNear, hiFar);
-    const auto lo = F::select (near, loNear, loFar);
-    const auto xReduced = hi - lo;
-    const auto cReduced = (hi - xReduced) - lo;
-
-    const auto r = F::select (reduced, xReduced, x);
-    const auto c = F::bitAnd (reduced, cReduced);
-    const auto k = I::bitsOf (F::bitAnd (reduced, F::select (near, kNear.asFloatBits(), kFar.asFloatBits())));
+    const auto k = I::bitsOf (F::bitAnd (reduced, F::select (near, I::broadcast (-1).asFloatBits(), kFar.asFloatBits())));
+    const auto t = k.toFloat();
+    const auto hi = x - t * F::broadcast (6.9313812256e-01f);
+    const auto lo = t * F::broadcast (9.0580006145e-06f);
+    const auto r = hi - lo;
+    const auto c = (hi - r) - lo;
 
     // The primary range.
     const auto hfx = F::broadcast (0.5f) * r;
@@ -60,8 +53,8 @@ inline F expm1Lanes (F x) noexcept
                       + hxs * (F::broadcast (-7.9365076090e-05f)
                       + hxs * (F::broadcast (4.0082177293e-06f)
                       + hxs * F::broadcast (-2.0109921195e-07f)))));
-    const auto t = F::broadcast (3.0f) - r1 * hfx;
-    auto e = hxs * ((r1 - t) / (F::broadcast (6.0f) - r * t));
+    const auto u = F::broadcast (3.0f) - r1 * hfx;
+    auto e = hxs * ((r1 - u) / (F::broadcast (6.0f) - r * u));
 
     const auto resultK0 = r - (r * e - hxs);
 
@@ -69,9 +62,6 @@ inline F expm1Lanes (F x) noexcept
     e = e - hxs;
 
     const auto resultKMinus1 = F::broadcast (0.5f) * (r - e) - F::broadcast (0.5f);
-    const auto resultK1 = F::select (F::lessThan (r, F::broadcast (-0.25f)),
-                                     F::broadcast (-2.0f) * (e - (r + F::broadcast (0.5f))),
-                                     one + F::broadcast (2.0f) * (r - e));
 
     const auto exponentK = k.template shiftedLeft<23>();
     const auto twoToMinusK = (I::broadcast (0x7f) - k).template shiftedLeft<23>().asFloatBits();
@@ -86,15 +76,11 @@ inline F expm1Lanes (F x) noexcept
 
     auto result = F::select (kIsMid, resultMid, resultHigh);
     result = F::select (kIsFar, resultFar, result);
-    result = F::select (I::equal (k, I::broadcast (1)), resultK1, result);
     result = F::select (I::equal (k, I::broadcast (-1)), resultKMinus1, result);
     result = F::select (I::equal (k, I::broadcast (0)), resultK0, result);
 
-    const auto tiny = F::bitAndNot (reduced, below<F> (hx, expm1TinyLimit));
-    result = F::select (tiny, x, result);
-
-    const auto saturated = F::bitAnd (negative, atLeast<F> (hx, expm1SaturationLimit));
-    return F::select (saturated, F::broadcast (-1.0f), result);
+    const auto tiny = below<F> (hx, expm1TinyLimit);
+    return F::select (tiny, x, result);
 }
 
 template <typename F, typename I>
@@ -108,7 +94,7 @@ inline F tanhLanes (F x) noexcept
 
     const auto fromOne = atLeast<F> (ix, tanhOneLimit);
     const auto argument = F::select (fromOne, two, F::broadcast (-2.0f)) * absX;
-    const auto t = expm1Lanes<F, I> (argument);
+    const auto t = expm1ForTanhLanes<F, I> (argument);
 
     // From 1: 1 - 2 / (t + 2); below: -t / (t + 2). One division serves both.
     const auto quotient = F::select (fromOne, two, F::bitXor (t, F::broadcast (-0.0f))) / (t + two);
