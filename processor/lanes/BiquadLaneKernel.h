@@ -1,0 +1,82 @@
+#pragma once
+
+// juce::dsp::IIR::Filter<float>'s second-order loop in lanes. Included by the kernel translation
+// units only (see LaneVectors.h).
+
+// JUCE's snapToZero: a value that is not beyond +-1e-8 (not-a-number included) becomes +0.
+template <typename F>
+inline F snappedToZero (F x) noexcept
+{
+    const auto beyond = F::bitOr (F::lessThan (x, F::broadcast (-1.0e-8f)),
+                                  F::greaterThan (x, F::broadcast (1.0e-8f)));
+    return F::bitAnd (beyond, x);
+}
+
+template <typename F>
+void processBiquadLanes (LaneBiquad& filter, float* frames, int numFrames) noexcept
+{
+    const auto b0 = F::load (filter.b0.lane);
+    const auto b1 = F::load (filter.b1.lane);
+    const auto b2 = F::load (filter.b2.lane);
+    const auto a1 = F::load (filter.a1.lane);
+    const auto a2 = F::load (filter.a2.lane);
+
+    auto lv1 = F::load (filter.state1.lane);
+    auto lv2 = F::load (filter.state2.lane);
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        auto* frame = frames + i * laneCount;
+        const auto input = F::load (frame);
+        const auto output = (input * b0) + lv1;
+        output.store (frame);
+
+        lv1 = (input * b1) - (output * a1) + lv2;
+        lv2 = (input * b2) - (output * a2);
+    }
+
+    snappedToZero (lv1).store (filter.state1.lane);
+    snappedToZero (lv2).store (filter.state2.lane);
+}
+
+// numSections sections in series in one sample loop; section n's output is section n + 1's input.
+template <typename F, int numSections>
+void processBiquadCascadeLanes (LaneBiquad* sections, float* frames, int numFrames) noexcept
+{
+    constexpr auto count = (std::size_t) numSections;
+    F b0[count], b1[count], b2[count], a1[count], a2[count];
+    F lv1[count], lv2[count];
+
+    for (int n = 0; n < numSections; ++n)
+    {
+        b0[n] = F::load (sections[n].b0.lane);
+        b1[n] = F::load (sections[n].b1.lane);
+        b2[n] = F::load (sections[n].b2.lane);
+        a1[n] = F::load (sections[n].a1.lane);
+        a2[n] = F::load (sections[n].a2.lane);
+        lv1[n] = F::load (sections[n].state1.lane);
+        lv2[n] = F::load (sections[n].state2.lane);
+    }
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        auto* frame = frames + i * laneCount;
+        auto input = F::load (frame);
+
+        for (int n = 0; n < numSections; ++n)
+        {
+            const auto output = (input * b0[n]) + lv1[n];
+            lv1[n] = (input * b1[n]) - (output * a1[n]) + lv2[n];
+            lv2[n] = (input * b2[n]) - (output * a2[n]);
+            input = output;
+        }
+
+        input.store (frame);
+    }
+
+    for (int n = 0; n < numSections; ++n)
+    {
+        snappedToZero (lv1[n]).store (sections[n].state1.lane);
+        snappedToZero (lv2[n]).store (sections[n].state2.lane);
+    }
+}
