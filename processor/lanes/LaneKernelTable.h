@@ -44,6 +44,11 @@ inline void processBiquadCascade (LaneBiquad* sections, int numSections, float* 
     }
 }
 
+inline void processDcBlocker (LaneDcBlocker& blocker, float* frames, int numFrames) noexcept
+{
+    processDcBlockerLanes<F> (blocker, frames, numFrames);
+}
+
 inline void upsampleHalfBand (LaneHalfBandStage& stage, const float* in, float* out, int numFrames) noexcept
 {
     TOLVANE_HALF_BAND_CASES (upsampleHalfBandLanes, stage.numUpCoefficients)

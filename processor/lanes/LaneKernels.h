@@ -65,6 +65,13 @@ struct LaneThiranDelay
     float alpha = 0.0f;
 };
 
+// DcBlocker per lane: its two coefficients and its previous input and output.
+struct LaneDcBlocker
+{
+    LaneValues b0, a1;
+    LaneValues previousInput, previousOutput;
+};
+
 struct LaneKernels
 {
     const char* name;
@@ -75,6 +82,9 @@ struct LaneKernels
     // Runs numSections sections in series over numFrames frames in place, in one pass over the
     // frames: the same result, bit for bit, as processBiquad on each section in turn.
     void (*processBiquadCascade) (LaneBiquad* sections, int numSections, float* frames, int numFrames) noexcept;
+
+    // Runs the DC blocker over numFrames frames in place.
+    void (*processDcBlocker) (LaneDcBlocker& blocker, float* frames, int numFrames) noexcept;
 
     // Up-samples numFrames frames from in into 2 x numFrames frames at out (distinct buffers),
     // then snaps the up states to zero.

@@ -16,6 +16,7 @@ namespace lane_kernels_avx2
 {
     #include "LaneVectors.h"
     #include "BiquadLaneKernel.h"
+    #include "DcBlockerLaneKernel.h"
     #include "HalfBandLaneKernel.h"
     #include "ThiranDelayLaneKernel.h"
     #include "TanhLaneKernel.h"
@@ -25,7 +26,7 @@ namespace lane_kernels_avx2
 
     #include "LaneKernelTable.h"
 
-    constexpr LaneKernels kernels { "AVX2", processBiquad, processBiquadCascade, upsampleHalfBand, downsampleHalfBand,
+    constexpr LaneKernels kernels { "AVX2", processBiquad, processBiquadCascade, processDcBlocker, upsampleHalfBand, downsampleHalfBand,
                                     processThiranDelay, tanhOf };
 }
 

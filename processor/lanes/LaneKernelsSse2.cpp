@@ -10,6 +10,7 @@ namespace lane_kernels_sse2
 {
     #include "LaneVectors.h"
     #include "BiquadLaneKernel.h"
+    #include "DcBlockerLaneKernel.h"
     #include "HalfBandLaneKernel.h"
     #include "ThiranDelayLaneKernel.h"
     #include "TanhLaneKernel.h"
@@ -19,7 +20,7 @@ namespace lane_kernels_sse2
 
     #include "LaneKernelTable.h"
 
-    constexpr LaneKernels kernels { "SSE2", processBiquad, processBiquadCascade, upsampleHalfBand, downsampleHalfBand,
+    constexpr LaneKernels kernels { "SSE2", processBiquad, processBiquadCascade, processDcBlocker, upsampleHalfBand, downsampleHalfBand,
                                     processThiranDelay, tanhOf };
 }
 

@@ -1,5 +1,7 @@
 #include "ExciterStage.h"
 #include "LaneBiquadCoefficients.h"
+#include "LaneDcBlockerCoefficients.h"
+#include "LaneDelay.h"
 #include "LaneOversampler.h"
 #include "LaneSaturationCurves.h"
 #include "RangeLimit.h"
@@ -74,7 +76,8 @@ class LaneStageCompositionTest : public lane_test::LaneKernelTest
 {
 protected:
     // Four saturation stages on one path against the up-sampler, the per-lane curves, the harmonic
-    // shelf and the down-sampler in lanes.
+    // shelf, the down-sampler, the delay that tops the path up to the stage's latency and the DC
+    // blocker in lanes.
     void expectSaturationMatches (bool highPath)
     {
         std::array<SaturationStage, numBands> stages;
@@ -90,6 +93,19 @@ protected:
         oversampler.setKernels (*kernels);
         const auto factor = highPath ? 16 : 4;
         LaneBiquad shelf;
+
+        // Every band leaves the stage delayed by the stage's latency, whichever path it took.
+        const auto pathTopUp = stages[0].getLatencyInSamples() - (int) oversampler.getLatencyInSamples();
+        ASSERT_GE (pathTopUp, 0);
+        LaneDelay pathDelay;
+        pathDelay.prepare (stages[0].getLatencyInSamples());
+        LaneDcBlocker dcBlocker;
+
+        for (int lane = 0; lane < laneCount; ++lane)
+        {
+            pathDelay.setDelay (lane, pathTopUp);
+            setLaneCoefficients (dcBlocker, lane, stages[(size_t) (lane / 2)].dcBlocker);
+        }
 
         juce::Random random (highPath ? 16 : 4);
         Bands bands;
@@ -121,6 +137,8 @@ protected:
             applySaturationCurveFrames (*kernels, oversampled, numSamples * factor, preGains, modes);
             kernels->processBiquad (shelf, oversampled, numSamples * factor);
             oversampler.processSamplesDown (bands.frames.data(), numSamples);
+            pathDelay.process (bands.frames.data(), numSamples);
+            kernels->processDcBlocker (dcBlocker, bands.frames.data(), numSamples);
 
             mismatches += bands.mismatches();
             compared += numSamples * laneCount;
@@ -181,7 +199,8 @@ TEST_P (LaneStageCompositionTest, TiltMatchesTheStages)
 }
 
 // Four exciter stages against the high-pass, the 4x up-sampler, the cubic with a factor per lane,
-// the down-sampler and the blend with the band as it entered, in lanes.
+// the down-sampler and the blend with the band as it entered, delayed to meet the shaped part, in
+// lanes.
 TEST_P (LaneStageCompositionTest, ExciterMatchesTheStages)
 {
     std::array<ExciterStage, numBands> stages;
@@ -197,6 +216,15 @@ TEST_P (LaneStageCompositionTest, ExciterMatchesTheStages)
     LaneOversampler oversampler;
     oversampler.prepare (2, maxBlockSize);
     oversampler.setKernels (*kernels);
+
+    const auto latency = (int) oversampler.getLatencyInSamples();
+    ASSERT_GT (latency, 0);
+    ASSERT_EQ (latency, stages[0].getLatencyInSamples());
+    LaneDelay cleanDelay;
+    cleanDelay.prepare (latency);
+
+    for (int lane = 0; lane < laneCount; ++lane)
+        cleanDelay.setDelay (lane, latency);
 
     juce::Random random (3);
     Bands bands;
@@ -216,7 +244,8 @@ TEST_P (LaneStageCompositionTest, ExciterMatchesTheStages)
             factors[2 * b] = factors[2 * b + 1] = amounts[2 * b] * 1.2f;
         }
 
-        const auto dry = bands.frames;
+        auto dry = bands.frames;
+        cleanDelay.process (dry.data(), numSamples);
         kernels->processBiquad (highPass, bands.frames.data(), numSamples);
         auto* oversampled = oversampler.processSamplesUp (bands.frames.data(), numSamples);
 

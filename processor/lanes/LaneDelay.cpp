@@ -1,0 +1,51 @@
+#include "LaneDelay.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+
+void LaneDelay::prepare (int newMaxDelay)
+{
+    maxDelay = juce::jmax (0, newMaxDelay);
+    capacity = juce::nextPowerOfTwo (maxDelay + 1);
+    storage.assign ((size_t) laneCount * (size_t) capacity, 0.0f);
+    std::fill (std::begin (writeIndex), std::end (writeIndex), 0);
+    std::fill (std::begin (delays), std::end (delays), 0);
+}
+
+void LaneDelay::reset() noexcept
+{
+    std::fill (storage.begin(), storage.end(), 0.0f);
+    std::fill (std::begin (writeIndex), std::end (writeIndex), 0);
+}
+
+void LaneDelay::setDelay (int lane, int samples) noexcept
+{
+    jassert (juce::isPositiveAndBelow (lane, laneCount));
+    delays[lane] = juce::jlimit (0, maxDelay, samples);
+}
+
+void LaneDelay::process (float* frames, int numFrames) noexcept
+{
+    if (capacity == 0)
+        return;
+
+    const auto mask = capacity - 1;
+
+    for (int lane = 0; lane < laneCount; ++lane)
+    {
+        auto* line = storage.data() + (size_t) lane * (size_t) capacity;
+        const auto delay = delays[lane];
+        auto w = writeIndex[lane];
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            auto& sample = frames[i * laneCount + lane];
+            line[w] = sample;
+            sample = line[(w - delay) & mask];
+            w = (w + 1) & mask;
+        }
+
+        writeIndex[lane] = w;
+    }
+}

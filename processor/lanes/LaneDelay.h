@@ -1,0 +1,37 @@
+#pragma once
+
+#include "LaneKernels.h"
+
+#include <vector>
+
+// CompensationDelay for eight lanes: a whole number of samples per lane, each lane with its own
+// delay and its own stream of past samples, so every lane gives exactly what a CompensationDelay
+// of the same delay gives for one channel (a delay only moves samples, it computes nothing).
+//
+// Real-time rules: prepare() allocates (the sample storage); setDelay(), process() and reset()
+// allocate nothing and take no lock. Blocks of any length are handled.
+class LaneDelay
+{
+public:
+    // Room for delays of 0..maxDelay samples in every lane; the delays become 0 and the stored
+    // samples are cleared.
+    void prepare (int maxDelay);
+
+    // Clears the stored samples of every lane (the delays stay).
+    void reset() noexcept;
+
+    // The lane's delay in samples, held within 0..the prepared maximum.
+    void setDelay (int lane, int samples) noexcept;
+    int getDelay (int lane) const noexcept { return delays[lane]; }
+
+    // Replaces lane k of each of the numFrames frames by the sample delays[k] frames earlier in
+    // that lane's stream.
+    void process (float* frames, int numFrames) noexcept;
+
+private:
+    std::vector<float> storage; // laneCount x capacity samples
+    int capacity = 0;           // a power of two above the largest delay, or 0 before prepare
+    int maxDelay = 0;
+    int writeIndex[laneCount] {};
+    int delays[laneCount] {};
+};
