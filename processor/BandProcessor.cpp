@@ -27,9 +27,7 @@ void BandProcessor::reset()
 void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedChannels, int numSamples,
                              float lift, float exciterEnabled, float gainDb)
 {
-    juce::dsp::AudioBlock<float> block (band.getArrayOfWritePointers(), (size_t) band.getNumChannels(), (size_t) numSamples);
-    highPass.process (block);
-    lowPass.process (block);
+    split (band, numSamples);
 
     const auto drive = ramps[RampSlot::Drive].current;
     const auto harmonicReduction = ramps[RampSlot::HarmonicReduction].current;
@@ -61,6 +59,13 @@ void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedCha
         for (int channel = 0; channel < numProcessedChannels; ++channel)
             juce::FloatVectorOperations::multiply (band.getWritePointer (channel), factor, numSamples);
     }
+}
+
+void BandProcessor::split (juce::AudioBuffer<float>& band, int numSamples)
+{
+    juce::dsp::AudioBlock<float> block (band.getArrayOfWritePointers(), (size_t) band.getNumChannels(), (size_t) numSamples);
+    highPass.process (block);
+    lowPass.process (block);
 }
 
 int BandProcessor::getLatencyInSamples() const

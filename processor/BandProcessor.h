@@ -31,6 +31,10 @@ struct BandProcessor
     void process (juce::AudioBuffer<float>& band, int numProcessedChannels, int numSamples,
                   float lift, float exciterEnabled, float gainDb);
 
+    // The band's crossover edges over numSamples samples of every channel of the buffer: the
+    // first step of process(), which the band engine takes too.
+    void split (juce::AudioBuffer<float>& band, int numSamples);
+
     // The delay every band leaves with: the saturation stage's plus the exciter's.
     int getLatencyInSamples() const;
 

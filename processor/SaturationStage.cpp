@@ -70,9 +70,14 @@ void SaturationStage::process (juce::AudioBuffer<float>& band, float drive, floa
                             harmonicShelf.process (juce::dsp::ProcessContextReplacing<float> (oversampled));
                         });
 
-    pathDelay.setDelay (getLatencyInSamples() - wholeSamplesOf (oversampler));
+    pathDelay.setDelay (pathTopUp (highPath));
     pathDelay.process (block);
     dcBlocker.process (block);
+}
+
+int SaturationStage::pathTopUp (bool highPath) const noexcept
+{
+    return getLatencyInSamples() - wholeSamplesOf (highPath ? oversampler16x.get() : oversampler4x.get());
 }
 
 void SaturationStage::skip (juce::AudioBuffer<float>& band) noexcept

@@ -44,6 +44,15 @@ public:
     // The oversampling path of a curve: true for the 16x path.
     bool usesHighPath (int modeIndex) const noexcept;
 
+    // The whole samples by which the 4x path (highPath false) or the 16x path is topped up to
+    // getLatencyInSamples().
+    int pathTopUp (bool highPath) const noexcept;
+
+    // Designs the harmonic shelf for the clamped harmonic reduction (0..1) and the path's rate
+    // multiplier (2 for 4x, 4 for 16x) unless the last design was made from the same values, as
+    // process() does before it filters; the band engine, which runs the filters itself, calls it too.
+    void updateHarmonicShelf (float harmonicReduction, int rateMultiplier);
+
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler4x;  // low path: 4x the host rate
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler16x; // high path: 16x the host rate
     StageFilter harmonicShelf;              // all channels share one coefficient object
@@ -64,6 +73,4 @@ public:
 private:
     // An oversampler's latency in whole host samples, truncated; 0 when there is none.
     static int wholeSamplesOf (const juce::dsp::Oversampling<float>* oversampler) noexcept;
-
-    void updateHarmonicShelf (float harmonicReduction, int rateMultiplier);
 };

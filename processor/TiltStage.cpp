@@ -28,6 +28,15 @@ void TiltStage::process (juce::AudioBuffer<float>& band, float tiltDb)
     if (block.getNumChannels() == 0)
         return;
 
+    updateShelves (tiltDb);
+
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+    lowShelf.process (context);
+    highShelf.process (context);
+}
+
+void TiltStage::updateShelves (float tiltDb)
+{
     const auto t = tiltDb < -maxTiltDb ? -maxTiltDb : juce::jmin (tiltDb, maxTiltDb);
 
     // Exact comparison: a NaN never equals the cache, so it is always designed.
@@ -37,10 +46,6 @@ void TiltStage::process (juce::AudioBuffer<float>& band, float tiltDb)
         designShelves (juce::Decibels::decibelsToGain (-t * 0.5f),
                        juce::Decibels::decibelsToGain (t * 0.5f));
     }
-
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-    lowShelf.process (context);
-    highShelf.process (context);
 }
 
 void TiltStage::designShelves (float lowGainFactor, float highGainFactor)

@@ -19,6 +19,11 @@ public:
     void process (juce::AudioBuffer<float>& band, float tiltDb);
     void reset();
 
+    // Redesigns the shelves for the tilt (clamped to +-6 dB) unless the last design was made for
+    // the same clamped tilt, as process() does before it filters; the band engine, which runs the
+    // filters itself, calls it too.
+    void updateShelves (float tiltDb);
+
     StageFilter lowShelf;   // low shelf at 1000 Hz, one filter per channel sharing one coefficient object
     StageFilter highShelf;  // high shelf at 1000 Hz
     double sampleRate = 44100.0;

@@ -238,6 +238,9 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
 
     updateCrossover (rate);
 
+    bandEngine.prepare (bands, rate, samplesPerBlock, channels);
+    bandEngineActive = runBandsInLanes;
+
     const auto spec = stageSpec (rate, samplesPerBlock, channels);
 
     for (auto* filter : { &preEqLowShelf, &preEqBell, &preEqHighShelf, &postEqLowShelf, &postEqBell, &postEqHighShelf })
@@ -269,6 +272,8 @@ void TolvaneAudioProcessor::releaseResources()
 
     for (auto& band : bands)
         band.reset();
+
+    bandEngine.reset();
 
     for (auto& bandBuffer : bandBuffers)
         if (bandBuffer.getNumChannels() != 0 || bandBuffer.getNumSamples() != 0)
@@ -401,17 +406,7 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
     for (size_t b = 0; b < (size_t) numBands; ++b)
         bands[b].ramps.advance (n);
 
-    for (size_t b = 0; b < (size_t) numBands; ++b)
-    {
-        bandBuffers[b].makeCopyOf (buffer, true);
-        bands[b].process (bandBuffers[b], numChannels, n, lift, exciterEnabled, bandGains[b]);
-    }
-
-    buffer.clear();
-
-    for (int b = 0; b < numBands; ++b)
-        for (int channel = 0; channel < numChannels; ++channel)
-            buffer.addFrom (channel, 0, bandBuffers[(size_t) b], channel, 0, n);
+    processBands (buffer, numChannels, n, numBands, lift, exciterEnabled, bandGains);
 
     updatePostEq (rate);
     processInPlace (postEqLowShelf, block);
@@ -437,6 +432,28 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
 
     updateLevelMeters (dryBuffer, buffer, numChannels, n);
     measureCpuLoad (startTicks, n);
+}
+
+void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int numChannels, int n, int numBands,
+                                          float lift, float exciterEnabled, const std::array<float, 4>& bandGains)
+{
+    if (bandEngineActive && bandEngine.canProcess (numChannels))
+    {
+        bandEngine.process (bands, bandBuffers, buffer, numChannels, n, numBands, lift, exciterEnabled, bandGains);
+        return;
+    }
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        bandBuffers[b].makeCopyOf (buffer, true);
+        bands[b].process (bandBuffers[b], numChannels, n, lift, exciterEnabled, bandGains[b]);
+    }
+
+    buffer.clear();
+
+    for (int b = 0; b < numBands; ++b)
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.addFrom (channel, 0, bandBuffers[(size_t) b], channel, 0, n);
 }
 
 //==================================================================================================

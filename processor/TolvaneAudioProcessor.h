@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandEngine.h"
 #include "BandProcessor.h"
 #include "DcBlocker.h"
 #include "DryPath.h"
@@ -105,6 +106,13 @@ public:
     juce::AudioBuffer<float> dryBuffer;
     std::array<juce::AudioBuffer<float>, 4> bandBuffers;
 
+    // The band path in SIMD lanes, bit-identical to the bands' own process(). Which of the two
+    // runs is chosen at prepareToPlay from runBandsInLanes (the tests compare the two; each keeps
+    // its own filter states, so the choice holds until the next prepareToPlay).
+    BandEngine bandEngine;
+    bool runBandsInLanes = false;
+    bool isRunningBandsInLanes() const noexcept { return bandEngineActive; }
+
     DryPath dryPath;          // the dry side, delayed and phased like the processed side
     OutputBlend outputBlend;  // mix ramp and bypass crossfade
 
@@ -148,6 +156,13 @@ private:
     // it, differs from the one its value in the restored tree gives, notifying the host. Message
     // thread only; the audio thread sees nothing but the parameters' atomic values change.
     void settleHostValues();
+
+    // The active bands from the equalised block, summed back into it: in lanes by the band engine,
+    // or band by band.
+    void processBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int numBands, float lift,
+                       float exciterEnabled, const std::array<float, 4>& bandGains);
+
+    bool bandEngineActive = false; // runBandsInLanes as prepareToPlay found it
 
     // Lays the crossover sections of the active bands out for bandCountIndex + 1 bands.
     void updateCrossover (double rate);

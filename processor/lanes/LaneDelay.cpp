@@ -25,7 +25,19 @@ void LaneDelay::setDelay (int lane, int samples) noexcept
     delays[lane] = juce::jlimit (0, maxDelay, samples);
 }
 
-void LaneDelay::process (float* frames, int numFrames) noexcept
+void LaneDelay::process (float* frames, int numFrames, LaneMask lanes) noexcept
+{
+    run<true> (frames, numFrames, lanes);
+}
+
+void LaneDelay::push (const float* frames, int numFrames, LaneMask lanes) noexcept
+{
+    // Nothing is written when writeOutput is false.
+    run<false> (const_cast<float*> (frames), numFrames, lanes);
+}
+
+template <bool writeOutput>
+void LaneDelay::run (float* frames, int numFrames, LaneMask lanes) noexcept
 {
     if (capacity == 0)
         return;
@@ -34,6 +46,9 @@ void LaneDelay::process (float* frames, int numFrames) noexcept
 
     for (int lane = 0; lane < laneCount; ++lane)
     {
+        if (! containsLane (lanes, lane))
+            continue;
+
         auto* line = storage.data() + (size_t) lane * (size_t) capacity;
         const auto delay = delays[lane];
         auto w = writeIndex[lane];
@@ -42,7 +57,10 @@ void LaneDelay::process (float* frames, int numFrames) noexcept
         {
             auto& sample = frames[i * laneCount + lane];
             line[w] = sample;
-            sample = line[(w - delay) & mask];
+
+            if constexpr (writeOutput)
+                sample = line[(w - delay) & mask];
+
             w = (w + 1) & mask;
         }
 

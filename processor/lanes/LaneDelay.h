@@ -25,10 +25,18 @@ public:
     int getDelay (int lane) const noexcept { return delays[lane]; }
 
     // Replaces lane k of each of the numFrames frames by the sample delays[k] frames earlier in
-    // that lane's stream.
-    void process (float* frames, int numFrames) noexcept;
+    // that lane's stream, for the lanes in the mask; the other lanes and their streams are left
+    // as they are.
+    void process (float* frames, int numFrames, LaneMask lanes = allLanes) noexcept;
+
+    // Takes the mask's lanes of the frames into their streams as process() does but leaves the
+    // frames unchanged (CompensationDelay::push).
+    void push (const float* frames, int numFrames, LaneMask lanes = allLanes) noexcept;
 
 private:
+    template <bool writeOutput>
+    void run (float* frames, int numFrames, LaneMask lanes) noexcept;
+
     std::vector<float> storage; // laneCount x capacity samples
     int capacity = 0;           // a power of two above the largest delay, or 0 before prepare
     int maxDelay = 0;

@@ -17,6 +17,12 @@
 
 constexpr int laneCount = 8;
 
+// A set of lanes, bit k for lane k.
+using LaneMask = unsigned int;
+constexpr LaneMask allLanes = (1u << laneCount) - 1u;
+
+constexpr bool containsLane (LaneMask mask, int lane) noexcept { return ((mask >> lane) & 1u) != 0; }
+
 // One float per lane.
 struct alignas (32) LaneValues
 {

@@ -61,6 +61,8 @@ void LaneOversampler::prepare (int factorExponent, int newMaxBlockSize)
     kernels = &activeLaneKernels();
 
     stages.assign ((size_t) factorExponent, LaneHalfBandStage {});
+    heldStages.assign ((size_t) factorExponent, LaneHalfBandStage {});
+    running = allLanes;
     stageFrames.assign ((size_t) factorExponent, {});
 
     using Design = juce::dsp::FilterDesign<float>;
@@ -112,12 +114,17 @@ void LaneOversampler::reset() noexcept
     delay.position = 0;
 }
 
-float* LaneOversampler::processSamplesUp (const float* frames, int numFrames) noexcept
+float* LaneOversampler::processSamplesUp (const float* frames, int numFrames, LaneMask runningLanes) noexcept
 {
     jassert (numFrames <= maxBlockSize);
 
     if (stages.empty())
         return nullptr;
+
+    running = runningLanes & allLanes;
+
+    if (running != allLanes)
+        holdStates();
 
     const auto* in = frames;
 
@@ -145,6 +152,49 @@ void LaneOversampler::processSamplesDown (float* frames, int numFrames) noexcept
 
     if (delayActive)
         kernels->processThiranDelay (delay, frames, numFrames);
+
+    if (running != allLanes)
+        restoreHeldLanes();
+
+    running = allLanes;
+}
+
+void LaneOversampler::holdStates() noexcept
+{
+    std::copy (stages.begin(), stages.end(), heldStages.begin());
+    heldDelay = delay;
+}
+
+void LaneOversampler::restoreHeldLanes() noexcept
+{
+    for (int lane = 0; lane < laneCount; ++lane)
+    {
+        if (containsLane (running, lane))
+            continue;
+
+        for (size_t n = 0; n < stages.size(); ++n)
+        {
+            auto& stage = stages[n];
+            const auto& held = heldStages[n];
+
+            for (int k = 0; k < maxHalfBandCoefficients; ++k)
+            {
+                stage.upStates[k].lane[lane] = held.upStates[k].lane[lane];
+                stage.downStates[k].lane[lane] = held.downStates[k].lane[lane];
+            }
+
+            stage.downDelay.lane[lane] = held.downDelay.lane[lane];
+        }
+
+        // The ring's position is shared by all lanes and has moved on: the held lane's past
+        // samples go back in at the same distances from the new position.
+        const auto size = delay.ringSize;
+
+        for (int k = 0; k < size; ++k)
+            delay.ring[(delay.position + k) % size].lane[lane] = heldDelay.ring[(heldDelay.position + k) % size].lane[lane];
+
+        delay.lastOutput.lane[lane] = heldDelay.lastOutput.lane[lane];
+    }
 }
 
 namespace

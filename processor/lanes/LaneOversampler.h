@@ -25,7 +25,9 @@ public:
     // Up-samples numFrames frames (at most maxBlockSize) and returns the oversampled frames,
     // numFrames << factorExponent of them, to be processed in place before processSamplesDown.
     // Before prepare() it returns nullptr (and processSamplesDown leaves the frames alone).
-    float* processSamplesUp (const float* frames, int numFrames) noexcept;
+    // The lanes outside runningLanes are computed too, but processSamplesDown puts their states
+    // back as they were, so for them the pair is as if it had not run (their output is of no use).
+    float* processSamplesUp (const float* frames, int numFrames, LaneMask runningLanes = allLanes) noexcept;
 
     // Down-samples the oversampled frames of the last processSamplesUp into numFrames frames.
     void processSamplesDown (float* frames, int numFrames) noexcept;
@@ -49,7 +51,13 @@ public:
     bool delayActive = false;               // the oversampler's fractional delay is above zero
 
 private:
+    void holdStates() noexcept;
+    void restoreHeldLanes() noexcept;
+
     const LaneKernels* kernels = &sse2LaneKernels();
+    std::vector<LaneHalfBandStage> heldStages;   // the states before the pair, while lanes are held
+    LaneThiranDelay heldDelay;
+    LaneMask running = allLanes;
     std::vector<std::vector<float>> stageFrames; // the up-sampled output of each stage
     int maxBlockSize = 0;
     float latencyInSamples = 0.0f;

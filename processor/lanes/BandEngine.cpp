@@ -1,0 +1,384 @@
+#include "BandEngine.h"
+
+#include "LaneBiquadCoefficients.h"
+#include "LaneDcBlockerCoefficients.h"
+#include "LaneSaturationCurves.h"
+#include "RangeLimit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    LaneMask bandLanes (int band, int numChannels) noexcept
+    {
+        LaneMask mask = 0;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            mask |= 1u << (2 * band + channel);
+
+        return mask;
+    }
+
+    // Puts the states of the lanes outside the mask back to the held ones: for those lanes the
+    // filter has not run.
+    void restoreOtherLanes (LaneBiquad& filter, const LaneBiquad& held, LaneMask running) noexcept
+    {
+        for (int lane = 0; lane < laneCount; ++lane)
+            if (! containsLane (running, lane))
+            {
+                filter.state1.lane[lane] = held.state1.lane[lane];
+                filter.state2.lane[lane] = held.state2.lane[lane];
+            }
+    }
+
+    void restoreOtherLanes (LaneDcBlocker& blocker, const LaneDcBlocker& held, LaneMask running) noexcept
+    {
+        for (int lane = 0; lane < laneCount; ++lane)
+            if (! containsLane (running, lane))
+            {
+                blocker.previousInput.lane[lane] = held.previousInput.lane[lane];
+                blocker.previousOutput.lane[lane] = held.previousOutput.lane[lane];
+            }
+    }
+
+    // The mask's lanes of numFrames frames from source, the other lanes zero.
+    void copyLanes (const float* source, float* destination, int numFrames, LaneMask lanes) noexcept
+    {
+        for (int i = 0; i < numFrames * laneCount; ++i)
+            destination[i] = containsLane (lanes, i % laneCount) ? source[i] : 0.0f;
+    }
+
+    // The mask's lanes of numFrames frames from source into destination; the other lanes stay.
+    void mergeLanes (const float* source, float* destination, int numFrames, LaneMask lanes) noexcept
+    {
+        for (int i = 0; i < numFrames * laneCount; ++i)
+            if (containsLane (lanes, i % laneCount))
+                destination[i] = source[i];
+    }
+}
+
+void BandEngine::prepare (const std::array<BandProcessor, maxBands>& bands, double /*sampleRate*/, int maxBlockSize,
+                          int numChannels)
+{
+    kernels = &activeLaneKernels();
+    preparedChannels = numChannels;
+    sliceLength = oversamplingCapacity (maxBlockSize);
+
+    oversampler4x.prepare (2, sliceLength);
+    oversampler16x.prepare (4, sliceLength);
+    exciterOversampler.prepare (2, sliceLength);
+
+    const auto& saturation = bands[0].saturation;
+    const auto latency = saturation.getLatencyInSamples();
+    skipDelay.prepare (latency);
+    pathDelay.prepare (latency);
+
+    const auto exciterLatency = bands[0].exciter.getLatencyInSamples();
+    cleanDelay.prepare (exciterLatency);
+
+    for (int lane = 0; lane < laneCount; ++lane)
+    {
+        const auto& band = bands[(size_t) (lane / maxChannels)];
+        skipDelay.setDelay (lane, latency);
+        cleanDelay.setDelay (lane, exciterLatency);
+        setLaneCoefficients (dcBlocker, lane, band.saturation.dcBlocker);
+        setLaneCoefficients (exciterHighPass, lane, *band.exciter.highPass.state);
+    }
+
+    frames.clear();
+    cleanFrames.clear();
+    ensureCapacity (sliceLength);
+    pathFrames.assign ((size_t) sliceLength * laneCount, 0.0f);
+
+    reset();
+}
+
+void BandEngine::reset() noexcept
+{
+    oversampler4x.reset();
+    oversampler16x.reset();
+    exciterOversampler.reset();
+    skipDelay.reset();
+    pathDelay.reset();
+    cleanDelay.reset();
+
+    for (auto* filter : { &harmonicShelf, &tiltShelves[0], &tiltShelves[1], &exciterHighPass })
+    {
+        filter->state1 = {};
+        filter->state2 = {};
+    }
+
+    dcBlocker.previousInput = {};
+    dcBlocker.previousOutput = {};
+}
+
+bool BandEngine::canProcess (int numChannels) const noexcept
+{
+    return numChannels >= 1 && numChannels <= maxChannels && preparedChannels >= numChannels;
+}
+
+void BandEngine::ensureCapacity (int numSamples)
+{
+    const auto needed = (size_t) numSamples * laneCount;
+
+    if (frames.size() < needed)
+    {
+        frames.resize (needed);
+        cleanFrames.resize (needed);
+    }
+}
+
+void BandEngine::process (std::array<BandProcessor, maxBands>& bands, std::array<juce::AudioBuffer<float>, maxBands>& bandBuffers,
+                          juce::AudioBuffer<float>& signal, int numChannels, int numSamples, int numBands,
+                          float lift, float exciterEnabled, const std::array<float, maxBands>& gainsDb)
+{
+    jassert (canProcess (numChannels) && numBands >= 1 && numBands <= maxBands);
+
+    ensureCapacity (numSamples);
+    activeLanes = 0;
+
+    for (int b = 0; b < numBands; ++b)
+        activeLanes |= bandLanes (b, numChannels);
+
+    // The split bands into their lanes.
+    auto* f = frames.data();
+    std::fill (f, f + numSamples * laneCount, 0.0f);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        auto& band = bandBuffers[(size_t) b];
+        band.makeCopyOf (signal, true);
+        bands[(size_t) b].split (band, numSamples);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto* samples = band.getReadPointer (channel);
+            const auto lane = 2 * b + channel;
+
+            for (int i = 0; i < numSamples; ++i)
+                f[i * laneCount + lane] = samples[i];
+        }
+    }
+
+    // A stage that does not run still delays the band as it would have.
+    if (lift > 0.001f)
+    {
+        saturate (bands, numSamples);
+        tilt (bands, numSamples);
+    }
+    else
+    {
+        skipDelay.process (f, numSamples, activeLanes);
+    }
+
+    excite (bands, numSamples, exciterEnabled > 0.5f && lift > 0.001f);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto gainDb = gainsDb[(size_t) b];
+
+        if (std::abs (gainDb) > 0.01f)
+        {
+            const auto factor = juce::Decibels::decibelsToGain (gainDb);
+
+            for (int channel = 0; channel < numChannels; ++channel)
+                for (int i = 0; i < numSamples; ++i)
+                    f[i * laneCount + 2 * b + channel] *= factor;
+        }
+    }
+
+    // The sum as the block driver forms it on a cleared buffer: the first band's first channel
+    // is copied in, everything else is added to what is there (so a -0 becomes +0 as it would).
+    signal.clear();
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* out = signal.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto* frame = f + i * laneCount;
+            auto sum = channel == 0 ? frame[channel] : 0.0f + frame[channel];
+
+            for (int b = 1; b < numBands; ++b)
+                sum = sum + frame[2 * b + channel];
+
+            out[i] = sum;
+        }
+    }
+}
+
+void BandEngine::saturate (std::array<BandProcessor, maxBands>& bands, int numSamples)
+{
+    LaneMask lowPathLanes = 0, highPathLanes = 0;
+    std::fill (std::begin (preGains), std::end (preGains), 0.0f);
+    std::fill (std::begin (modes), std::end (modes), 0);
+
+    for (int b = 0; b < maxBands; ++b)
+    {
+        const auto lanes = activeLanes & bandLanes (b, maxChannels);
+
+        if (lanes == 0)
+            continue;
+
+        auto& band = bands[(size_t) b];
+        auto& stage = band.saturation;
+        const auto mode = band.ramps.modeIndex;
+        const auto highPath = stage.usesHighPath (mode);
+        const auto d = limitTo (band.ramps[RampSlot::Drive].current, 0.0f, 2.0f);
+        const auto h = limitTo (band.ramps[RampSlot::HarmonicReduction].current, 0.0f, 1.0f);
+        const auto preGain = d * 2.0f + 1.0f;
+
+        stage.updateHarmonicShelf (h, highPath ? 4 : 2);
+        (highPath ? highPathLanes : lowPathLanes) |= lanes;
+
+        for (int lane = 0; lane < laneCount; ++lane)
+            if (containsLane (lanes, lane))
+            {
+                setLaneCoefficients (harmonicShelf, lane, *stage.harmonicShelf.state);
+                preGains[lane] = preGain;
+                modes[lane] = mode;
+                pathDelay.setDelay (lane, stage.pathTopUp (highPath));
+            }
+    }
+
+    auto* f = frames.data();
+    skipDelay.push (f, numSamples, activeLanes);
+
+    runSaturationPath (oversampler4x, lowPathLanes, numSamples);
+    runSaturationPath (oversampler16x, highPathLanes, numSamples);
+
+    pathDelay.process (f, numSamples, activeLanes);
+
+    const auto held = dcBlocker;
+    kernels->processDcBlocker (dcBlocker, f, numSamples);
+    restoreOtherLanes (dcBlocker, held, activeLanes);
+}
+
+void BandEngine::runSaturationPath (LaneOversampler& oversampler, LaneMask lanes, int numSamples)
+{
+    if (lanes == 0)
+        return;
+
+    const auto factor = 1 << oversampler.getFactorExponent();
+
+    // The stage's slices: its oversampler is initialised for sliceLength samples, and both the
+    // oversampler and the shelf snap their states at the end of every slice.
+    for (int start = 0; start < numSamples; start += sliceLength)
+    {
+        const auto length = std::min (sliceLength, numSamples - start);
+        auto* slice = frames.data() + (size_t) start * laneCount;
+        auto* path = pathFrames.data();
+
+        copyLanes (slice, path, length, lanes);
+        auto* oversampled = oversampler.processSamplesUp (path, length, lanes);
+
+        applySaturationCurveFrames (*kernels, oversampled, length * factor, preGains, modes);
+
+        const auto held = harmonicShelf;
+        kernels->processBiquad (harmonicShelf, oversampled, length * factor);
+        restoreOtherLanes (harmonicShelf, held, lanes);
+
+        oversampler.processSamplesDown (path, length);
+        mergeLanes (path, slice, length, lanes);
+    }
+}
+
+void BandEngine::tilt (std::array<BandProcessor, maxBands>& bands, int numSamples)
+{
+    for (int b = 0; b < maxBands; ++b)
+    {
+        const auto lanes = activeLanes & bandLanes (b, maxChannels);
+
+        if (lanes == 0)
+            continue;
+
+        auto& stage = bands[(size_t) b].tilt;
+        stage.updateShelves (bands[(size_t) b].ramps[RampSlot::Tilt].current);
+
+        for (int lane = 0; lane < laneCount; ++lane)
+            if (containsLane (lanes, lane))
+            {
+                setLaneCoefficients (tiltShelves[0], lane, *stage.lowShelf.state);
+                setLaneCoefficients (tiltShelves[1], lane, *stage.highShelf.state);
+            }
+    }
+
+    const LaneBiquad held[2] { tiltShelves[0], tiltShelves[1] };
+    kernels->processBiquadCascade (tiltShelves, 2, frames.data(), numSamples);
+    restoreOtherLanes (tiltShelves[0], held[0], activeLanes);
+    restoreOtherLanes (tiltShelves[1], held[1], activeLanes);
+}
+
+void BandEngine::excite (std::array<BandProcessor, maxBands>& bands, int numSamples, bool exciterMayRun)
+{
+    LaneMask running = 0;
+    std::fill (std::begin (exciterAmounts), std::end (exciterAmounts), 0.0f);
+    std::fill (std::begin (exciterFactors), std::end (exciterFactors), 0.0f);
+
+    for (int b = 0; b < maxBands; ++b)
+    {
+        const auto lanes = activeLanes & bandLanes (b, maxChannels);
+        const auto& band = bands[(size_t) b];
+        const auto amount = band.ramps[RampSlot::ExciterAmount].current;
+        const auto on = band.ramps[RampSlot::ExciterOn].current;
+
+        if (lanes == 0 || ! exciterMayRun || band.exciter.oversampler == nullptr || on <= 0.0f || amount <= 0.001f)
+            continue;
+
+        const auto amt = limitTo (amount, 0.0f, 1.0f);
+        running |= lanes;
+
+        for (int lane = 0; lane < laneCount; ++lane)
+            if (containsLane (lanes, lane))
+            {
+                exciterAmounts[lane] = amt;
+                exciterFactors[lane] = amt * 1.2f;
+            }
+    }
+
+    // Every active band's clean copy goes through the delay: it is the band itself where the
+    // exciter is idle, the part the shaped highs are added to where it runs.
+    auto* f = frames.data();
+    auto* clean = cleanFrames.data();
+    std::copy (f, f + numSamples * laneCount, clean);
+    cleanDelay.process (clean, numSamples, activeLanes);
+
+    if (running != 0)
+    {
+        const auto held = exciterHighPass;
+        kernels->processBiquad (exciterHighPass, f, numSamples);
+        restoreOtherLanes (exciterHighPass, held, running);
+
+        for (int start = 0; start < numSamples; start += sliceLength)
+        {
+            const auto length = std::min (sliceLength, numSamples - start);
+            auto* slice = f + (size_t) start * laneCount;
+            auto* path = pathFrames.data();
+
+            copyLanes (slice, path, length, running);
+            auto* oversampled = exciterOversampler.processSamplesUp (path, length, running);
+
+            for (int i = 0; i < length * 4 * laneCount; ++i)
+            {
+                const auto x = oversampled[i];
+                const auto k = exciterFactors[i % laneCount];
+                oversampled[i] = ((x * k) * x) * x + x;
+            }
+
+            exciterOversampler.processSamplesDown (path, length);
+            mergeLanes (path, slice, length, running);
+        }
+    }
+
+    for (int i = 0; i < numSamples * laneCount; ++i)
+    {
+        const auto lane = i % laneCount;
+
+        if (containsLane (running, lane))
+            f[i] = exciterAmounts[lane] * f[i] + clean[i];
+        else if (containsLane (activeLanes, lane))
+            f[i] = clean[i];
+    }
+}

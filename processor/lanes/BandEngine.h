@@ -1,0 +1,89 @@
+#pragma once
+
+#include "BandProcessor.h"
+#include "LaneDelay.h"
+#include "LaneKernels.h"
+#include "LaneOversampler.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+// The band path of the processor in lanes: the active bands' channels, lane 2 b + c for channel c
+// of band b, go together through the saturation stage (both oversampling paths, every curve, the
+// harmonic shelf, the compensation delays, the DC blocker), the tilt, the exciter and the band
+// gains, and come out summed. Every lane repeats, operation for operation, what the band's
+// BandProcessor does for that channel, so the sum is bit-identical to the scalar band path.
+//
+// The bands' BandProcessor objects stay the owners of everything but the running filter states:
+// their crossovers split the bands, their ramps give the values, their stages make (and cache)
+// the coefficient designs. The states that the stages would carry live here in lanes instead; a
+// lane whose stage does not run in a block keeps its states exactly as they were, as the stage's
+// would, and lanes of bands above the band count are left alone.
+//
+// Real-time rules: prepare() allocates (the lane oversamplers, the frame buffers, the delays);
+// process() allocates nothing (the coefficient designs are the stages' own, written into existing
+// objects), except that the frame buffers grow for a block longer than any before; reset() clears
+// every lane state and keeps the allocations. No lock anywhere.
+class BandEngine
+{
+public:
+    static constexpr int maxBands = 4;
+    static constexpr int maxChannels = laneCount / maxBands;
+
+    // For the bands as prepared with the same rate, block size and channel count; picks the kernel
+    // set activeLaneKernels() returns at this moment.
+    void prepare (const std::array<BandProcessor, maxBands>& bands, double sampleRate, int maxBlockSize, int numChannels);
+
+    // Clears every lane state, as BandProcessor::reset clears the stages' states.
+    void reset() noexcept;
+
+    // True when prepared for a channel count the lanes hold (1 or 2).
+    bool canProcess (int numChannels) const noexcept;
+
+    // The band path for one block, as the scalar path runs it: each active band b gets a copy of
+    // the first numSamples samples of signal in bandBuffers[b] and is split by its crossover; then
+    // the stages run in lanes (saturation and tilt while lift is above 0.001, the exciter when
+    // exciterEnabled is above 0.5 as well), the band gains (dB) apply, and signal is replaced by the
+    // sum of the bands. bandBuffers hold the split bands afterwards, not the processed ones.
+    void process (std::array<BandProcessor, maxBands>& bands, std::array<juce::AudioBuffer<float>, maxBands>& bandBuffers,
+                  juce::AudioBuffer<float>& signal, int numChannels, int numSamples, int numBands,
+                  float lift, float exciterEnabled, const std::array<float, maxBands>& gainsDb);
+
+    const LaneKernels& getKernels() const noexcept { return *kernels; }
+
+private:
+    void saturate (std::array<BandProcessor, maxBands>& bands, int numSamples);
+    void runSaturationPath (LaneOversampler& oversampler, LaneMask lanes, int numSamples);
+    void tilt (std::array<BandProcessor, maxBands>& bands, int numSamples);
+    void excite (std::array<BandProcessor, maxBands>& bands, int numSamples, bool exciterMayRun);
+    void ensureCapacity (int numSamples);
+
+    const LaneKernels* kernels = &sse2LaneKernels();
+    int preparedChannels = 0;
+    int sliceLength = 1;     // the oversamplers' block size: longer blocks go through in slices
+    LaneMask activeLanes = 0;
+
+    // Saturation.
+    LaneOversampler oversampler4x, oversampler16x;
+    LaneBiquad harmonicShelf;
+    LaneDelay skipDelay, pathDelay;
+    LaneDcBlocker dcBlocker;
+    float preGains[laneCount] {};
+    int modes[laneCount] {};
+
+    // Tilt: the low shelf, then the high shelf.
+    LaneBiquad tiltShelves[2];
+
+    // Exciter.
+    LaneBiquad exciterHighPass;
+    LaneOversampler exciterOversampler;
+    LaneDelay cleanDelay;
+    float exciterAmounts[laneCount] {};
+    float exciterFactors[laneCount] {};
+
+    std::vector<float> frames;      // the bands, numSamples frames
+    std::vector<float> pathFrames;  // one slice on its way through an oversampling path
+    std::vector<float> cleanFrames; // the exciter's clean copy
+};

@@ -1,0 +1,197 @@
+#include "ChainTestSupport.h"
+#include "ProcessorSettings.h"
+#include "TolvaneAudioProcessor.h"
+
+#include "LaneTestSupport.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+
+using chaintest::identicalSamples;
+
+// The band engine against the scalar band path: two real processors, one running its bands band by
+// band and one in lanes, fed the same blocks and the same parameter moves, must give the same
+// output bits in every block, with either kernel set.
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+
+    using Setting = std::function<void (TolvaneAudioProcessor&)>;
+
+    struct Pair
+    {
+        std::unique_ptr<TolvaneAudioProcessor> scalar = std::make_unique<TolvaneAudioProcessor>();
+        std::unique_ptr<TolvaneAudioProcessor> lanes = std::make_unique<TolvaneAudioProcessor>();
+
+        void forBoth (const Setting& setting)
+        {
+            setting (*scalar);
+            setting (*lanes);
+        }
+
+        void prepare (int blockSize)
+        {
+            scalar->runBandsInLanes = false;
+            lanes->runBandsInLanes = true;
+            processor_settings::prepare (*scalar, sampleRate, blockSize);
+            processor_settings::prepare (*lanes, sampleRate, blockSize);
+            ASSERT_FALSE (scalar->isRunningBandsInLanes());
+            ASSERT_TRUE (lanes->isRunningBandsInLanes());
+        }
+
+        // One block through both; true when the outputs are bit for bit the same.
+        ::testing::AssertionResult process (const juce::AudioBuffer<float>& input)
+        {
+            juce::AudioBuffer<float> a (input), b (input);
+            chaintest::process (*scalar, a);
+            chaintest::process (*lanes, b);
+            return identicalSamples (b, a);
+        }
+    };
+
+    void setPlain (TolvaneAudioProcessor& processor, const juce::String& id, float value)
+    {
+        processor_settings::setPlain (processor, id, value);
+    }
+
+    void setAllBands (TolvaneAudioProcessor& processor, const juce::String& prefix, float value)
+    {
+        for (const auto* suffix : { "Low", "LoMid", "HiMid", "High" })
+            setPlain (processor, prefix + suffix, value);
+    }
+
+    // Noise of the given level, with the given share of samples replaced by invalid or huge ones.
+    juce::AudioBuffer<float> makeBlock (juce::Random& random, int numSamples, float level, bool withInvalid)
+    {
+        juce::AudioBuffer<float> block (2, numSamples);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                auto x = level * (2.0f * random.nextFloat() - 1.0f);
+
+                if (withInvalid)
+                {
+                    switch (random.nextInt (40))
+                    {
+                        case 0:  x = std::numeric_limits<float>::quiet_NaN(); break;
+                        case 1:  x = std::numeric_limits<float>::infinity(); break;
+                        case 2:  x = -std::numeric_limits<float>::infinity(); break;
+                        case 3:  x = 3.0e38f; break;
+                        case 4:  x = -1.0e30f; break;
+                        case 5:  x = 1.0e-40f; break;
+                        default: break;
+                    }
+                }
+
+                block.setSample (c, i, x);
+            }
+
+        return block;
+    }
+
+    float levelOfStretch (int block) { return (block / 12) % 4 == 3 ? 0.0f : ((block / 12) % 4 == 1 ? 4.0f : 0.5f); }
+
+    struct SettingCase
+    {
+        const char* name;
+        Setting setting;
+    };
+
+    const SettingCase settingCases[] {
+        { "defaults", [] (TolvaneAudioProcessor&) {} },
+        { "preset 4", [] (TolvaneAudioProcessor& p) { p.setCurrentProgram (4); } },
+        { "worst case", [] (TolvaneAudioProcessor& p) { processor_settings::setWorstCase (p); } },
+        { "Tape worst case", [] (TolvaneAudioProcessor& p) { processor_settings::setWorstCase (p); setAllBands (p, "satMode", 0.25f); } },
+        { "Wavefold worst case", [] (TolvaneAudioProcessor& p) { processor_settings::setWorstCase (p); setAllBands (p, "satMode", 0.9f); } },
+        { "mixed curves and paths, 3 bands", [] (TolvaneAudioProcessor& p)
+          {
+              setPlain (p, "bandCount", 2.0f);
+              setPlain (p, "lift", 0.8f);
+              setPlain (p, "satModeLow", 0.9f);   // Wavefold: the 16x path
+              setPlain (p, "satModeLoMid", 0.4f); // Germanium on the 4x path
+              setPlain (p, "satModeHiMid", 0.6f); // Diode
+              setPlain (p, "satDriveLoMid", 1.0f);
+              setPlain (p, "exciterEnabled", 1.0f);
+              setPlain (p, "exciterAmount", 0.6f);
+              setPlain (p, "bandGainHiMid", -4.0f);
+          } },
+        { "two bands, lift off", [] (TolvaneAudioProcessor& p) { setPlain (p, "bandCount", 1.0f); setPlain (p, "lift", 0.0f); setPlain (p, "bandGainLow", 3.0f); } },
+        { "exciter without stages", [] (TolvaneAudioProcessor& p)
+          {
+              processor_settings::setWorstCase (p);
+              setPlain (p, "exciterAmount", 0.0005f);
+              setAllBands (p, "satMode", 0.7f); // Transistor
+          } },
+    };
+}
+
+class BandEngineTest : public lane_test::LaneKernelTest {};
+
+// Each setting for a run of blocks of varying length (some longer than announced), through loud,
+// quiet and silent stretches.
+TEST_P (BandEngineTest, MatchesTheScalarBandsForEachSetting)
+{
+    for (const auto& settingCase : settingCases)
+    {
+        SCOPED_TRACE (settingCase.name);
+        Pair pair;
+        pair.forBoth (settingCase.setting);
+        pair.prepare (256);
+
+        juce::Random random (7);
+        int identicalBlocks = 0;
+        constexpr int numBlocks = 72;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            const auto numSamples = block % 17 == 16 ? 600 : 1 + random.nextInt (256);
+            const auto result = pair.process (makeBlock (random, numSamples, levelOfStretch (block), false));
+            EXPECT_TRUE (result) << "block " << block;
+            identicalBlocks += result ? 1 : 0;
+        }
+
+        EXPECT_EQ (identicalBlocks, numBlocks);
+        EXPECT_EQ (&pair.lanes->bandEngine.getKernels(), kernels);
+    }
+}
+
+// A long automated run: every one of the parameters moves at random between blocks (band count and
+// paths switching with them), through invalid and huge samples and silence; the first differing
+// block fails the test.
+TEST_P (BandEngineTest, MatchesTheScalarBandsWhileEveryParameterMoves)
+{
+    Pair pair;
+    pair.prepare (128);
+
+    auto& parameters = pair.scalar->getParameters();
+    ASSERT_EQ (parameters.size(), 39);
+    ASSERT_EQ (pair.lanes->getParameters().size(), parameters.size());
+
+    juce::Random random (39);
+    long moves = 0;
+
+    for (int block = 0; block < 900; ++block)
+    {
+        // A few parameters per block, now and then all of them, and lift often above its gate.
+        const auto numMoves = block % 50 == 0 ? parameters.size() : random.nextInt (4);
+
+        for (int m = 0; m < numMoves; ++m)
+        {
+            const auto index = block % 50 == 0 ? m : random.nextInt (parameters.size());
+            const auto value = random.nextInt (6) == 0 ? (float) random.nextInt (2) : random.nextFloat();
+            pair.scalar->getParameters()[index]->setValueNotifyingHost (value);
+            pair.lanes->getParameters()[index]->setValueNotifyingHost (value);
+            ++moves;
+        }
+
+        const auto numSamples = block % 31 == 30 ? 300 : 1 + random.nextInt (128);
+        const auto level = levelOfStretch (block) * (block % 5 == 0 ? 10.0f : 1.0f);
+        const auto result = pair.process (makeBlock (random, numSamples, level, block % 7 == 3));
+        ASSERT_TRUE (result) << "block " << block << " after " << moves << " parameter moves";
+    }
+}
+
+TOLVANE_INSTANTIATE_FOR_KERNEL_SETS (BandEngineTest);
