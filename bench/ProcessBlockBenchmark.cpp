@@ -1,7 +1,11 @@
 // processBlock at 48 kHz with 512-sample stereo blocks of noise, for a few parameter sets.
-// Each result carries two counters, from the CPU time of the benchmark thread over its timed loop:
-//   realtime_factor  seconds of audio processed per second of CPU time
-//   core_percent     the share of one core that real-time playback takes (100 / factor)
+// Each case runs the production path (the bands in lanes) and the scalar band path on the same
+// blocks, one block each in turn, and times each from the CPU time of the benchmark thread:
+//   realtime_factor      seconds of audio processed per second of CPU time (production path)
+//   core_percent         the share of one core that real-time playback takes (100 / factor)
+//   scalar_core_percent  the same for the scalar band path
+//   speedup              scalar time / production time
+// The time per iteration covers both paths.
 
 #include "ProcessorSettings.h"
 #include "SignalMeasure.h"
@@ -27,47 +31,90 @@ namespace
         return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
     }
 
-    void runProcessBlock (benchmark::State& state, const std::function<void (TolvaneAudioProcessor&)>& setUp)
+    // One processor of a pair: the production path (the bands in lanes) or the scalar reference.
+    struct Side
     {
+        explicit Side (bool inLanes) { processor.runBandsInLanes = inLanes; }
+
         TolvaneAudioProcessor processor;
-        setUp (processor);
-        processor_settings::prepare (processor, sampleRate, blockSize);
+        juce::AudioBuffer<float> block { 2, blockSize };
+        double cpuSeconds = 0.0;
+    };
+
+    enum class Input { noise, silenceAfterNoise };
+
+    // Both paths on the same input in the same run, one block each in turn, each timed on its
+    // own: core_percent is the production path's, scalar_core_percent the scalar band path's,
+    // and speedup their ratio.
+    void runProcessBlock (benchmark::State& state, const std::function<void (TolvaneAudioProcessor&)>& setUp,
+                          Input input = Input::noise)
+    {
+        Side lanes (true), scalar (false);
+
+        for (auto* side : { &lanes, &scalar })
+        {
+            setUp (side->processor);
+            processor_settings::prepare (side->processor, sampleRate, blockSize);
+        }
 
         const auto noise = signal_measure::makeNoise (2, numNoiseBlocks * blockSize, 0.5f, 1234);
-
-        juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
         int next = 0;
+        bool silent = false;
 
-        const auto processNext = [&]
+        const auto processNext = [&] (Side& side, bool timed)
         {
             for (int c = 0; c < 2; ++c)
-                block.copyFrom (c, 0, noise, c, next * blockSize, blockSize);
+            {
+                if (silent)
+                    side.block.clear (c, 0, blockSize);
+                else
+                    side.block.copyFrom (c, 0, noise, c, next * blockSize, blockSize);
+            }
 
-            processor.processBlock (block, midi);
+            const auto start = timed ? threadCpuSeconds() : 0.0;
+            side.processor.processBlock (side.block, midi);
+
+            if (timed)
+                side.cpuSeconds += threadCpuSeconds() - start;
+        };
+
+        const auto processBoth = [&] (bool timed)
+        {
+            processNext (lanes, timed);
+            processNext (scalar, timed);
             next = (next + 1) % numNoiseBlocks;
         };
 
-        // Two seconds of audio first, so the ramps have moved to their targets.
+        // Two seconds of audio first, so the ramps have moved to their targets; for the silence
+        // case then twenty seconds of silence, in which every state settles to exactly zero.
         for (int k = 0; k < 200; ++k)
-            processNext();
+            processBoth (false);
 
-        const auto cpuStart = threadCpuSeconds();
+        if (input == Input::silenceAfterNoise)
+        {
+            silent = true;
+
+            for (int k = 0; k < 1900; ++k)
+                processBoth (false);
+        }
 
         for (auto _ : state)
         {
-            processNext();
-            benchmark::DoNotOptimize (block.getReadPointer (0));
+            processBoth (true);
+            benchmark::DoNotOptimize (lanes.block.getReadPointer (0));
+            benchmark::DoNotOptimize (scalar.block.getReadPointer (0));
             benchmark::ClobberMemory();
         }
 
-        const auto cpuSeconds = threadCpuSeconds() - cpuStart;
         const auto audioSeconds = (double) state.iterations() * blockSeconds;
 
-        if (cpuSeconds > 0.0)
+        if (lanes.cpuSeconds > 0.0 && scalar.cpuSeconds > 0.0)
         {
-            state.counters["realtime_factor"] = audioSeconds / cpuSeconds;
-            state.counters["core_percent"] = 100.0 * cpuSeconds / audioSeconds;
+            state.counters["realtime_factor"] = audioSeconds / lanes.cpuSeconds;
+            state.counters["core_percent"] = 100.0 * lanes.cpuSeconds / audioSeconds;
+            state.counters["scalar_core_percent"] = 100.0 * scalar.cpuSeconds / audioSeconds;
+            state.counters["speedup"] = scalar.cpuSeconds / lanes.cpuSeconds;
         }
     }
 
@@ -88,11 +135,36 @@ namespace
     {
         runProcessBlock (state, processor_settings::setWorstCase);
     }
+
+    // The worst case with every band on one curve: Tape (0.25) or Wavefold (0.9), the two that
+    // call the maths library's sin (and asin) for every oversampled sample.
+    void worstCaseOnCurve (benchmark::State& state, float modeValue)
+    {
+        runProcessBlock (state, [modeValue] (TolvaneAudioProcessor& p)
+        {
+            processor_settings::setWorstCase (p);
+
+            for (const auto* suffix : { "Low", "LoMid", "HiMid", "High" })
+                processor_settings::setPlain (p, juce::String ("satMode") + suffix, modeValue);
+        });
+    }
+
+    void worstCaseTape (benchmark::State& state)     { worstCaseOnCurve (state, 0.25f); }
+    void worstCaseWavefold (benchmark::State& state) { worstCaseOnCurve (state, 0.9f); }
+
+    // The worst case given digital silence after loud material, once everything has settled.
+    void worstCaseSilence (benchmark::State& state)
+    {
+        runProcessBlock (state, processor_settings::setWorstCase, Input::silenceAfterNoise);
+    }
 }
 
 BENCHMARK (defaultParameters)->Name ("processBlock/default")->Unit (benchmark::kMicrosecond);
 BENCHMARK (factoryPresetFour)->Name ("processBlock/factory_preset_4")->Unit (benchmark::kMicrosecond);
 BENCHMARK (worstCase)->Name ("processBlock/worst_case")->Unit (benchmark::kMicrosecond);
+BENCHMARK (worstCaseTape)->Name ("processBlock/worst_case_tape")->Unit (benchmark::kMicrosecond);
+BENCHMARK (worstCaseWavefold)->Name ("processBlock/worst_case_wavefold")->Unit (benchmark::kMicrosecond);
+BENCHMARK (worstCaseSilence)->Name ("processBlock/worst_case_silence")->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

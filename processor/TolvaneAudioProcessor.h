@@ -110,7 +110,7 @@ public:
     // runs is chosen at prepareToPlay from runBandsInLanes (the tests compare the two; each keeps
     // its own filter states, so the choice holds until the next prepareToPlay).
     BandEngine bandEngine;
-    bool runBandsInLanes = false;
+    bool runBandsInLanes = true;
     bool isRunningBandsInLanes() const noexcept { return bandEngineActive; }
 
     DryPath dryPath;          // the dry side, delayed and phased like the processed side
