@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -162,6 +164,8 @@ void BandEngine::process (std::array<BandProcessor, maxBands>& bands, std::array
     }
 
     // A stage that does not run still delays the band as it would have.
+    restLanes = 0;
+
     if (lift > 0.001f)
     {
         saturate (bands, numSamples);
@@ -231,7 +235,11 @@ void BandEngine::saturate (std::array<BandProcessor, maxBands>& bands, int numSa
         const auto preGain = d * 2.0f + 1.0f;
 
         stage.updateHarmonicShelf (h, highPath ? 4 : 2);
-        (highPath ? highPathLanes : lowPathLanes) |= lanes;
+
+        if (isAtRest (lanes, highPath ? oversampler16x : oversampler4x, numSamples))
+            restLanes |= lanes;
+        else
+            (highPath ? highPathLanes : lowPathLanes) |= lanes;
 
         for (int lane = 0; lane < laneCount; ++lane)
             if (containsLane (lanes, lane))
@@ -249,11 +257,55 @@ void BandEngine::saturate (std::array<BandProcessor, maxBands>& bands, int numSa
     runSaturationPath (oversampler4x, lowPathLanes, numSamples);
     runSaturationPath (oversampler16x, highPathLanes, numSamples);
 
-    pathDelay.process (f, numSamples, activeLanes);
+    const auto working = activeLanes & ~restLanes;
+    pathDelay.process (f, numSamples, working);
 
-    const auto held = dcBlocker;
-    kernels->processDcBlocker (dcBlocker, f, numSamples);
-    restoreOtherLanes (dcBlocker, held, activeLanes);
+    if (working != 0)
+    {
+        const auto held = dcBlocker;
+        kernels->processDcBlocker (dcBlocker, f, numSamples);
+        restoreOtherLanes (dcBlocker, held, working);
+    }
+
+    // What the stage gives in the lanes at rest.
+    if (restLanes != 0)
+        for (int i = 0; i < numSamples * laneCount; ++i)
+            if (containsLane (restLanes, i % laneCount))
+                f[i] = 0.0f;
+}
+
+bool BandEngine::isAtRest (LaneMask lanes, const LaneOversampler& path, int numSamples) const noexcept
+{
+    // Silence of either sign in...
+    const auto* f = frames.data();
+
+    for (int i = 0; i < numSamples * laneCount; ++i)
+        if (containsLane (lanes, i % laneCount) && f[i] != 0.0f)
+            return false;
+
+    // ...and every state the band's stages would run at exactly +0 (the biquads' designs, shelves
+    // and a high-pass, have a b0 above zero, so they give +0 for silence).
+    const auto isPositiveZero = [] (float x)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits == 0;
+    };
+
+    for (int lane = 0; lane < laneCount; ++lane)
+    {
+        if (! containsLane (lanes, lane))
+            continue;
+
+        if (! (path.laneIsAtRest (lane) && laneIsAtRest (harmonicShelf, lane)
+               && isPositiveZero (dcBlocker.previousInput.lane[lane]) && isPositiveZero (dcBlocker.previousOutput.lane[lane])
+               && pathDelay.laneIsAtRest (lane) && laneIsAtRest (tiltShelves[0], lane) && laneIsAtRest (tiltShelves[1], lane)
+               && laneIsAtRest (exciterHighPass, lane) && exciterOversampler.laneIsAtRest (lane)
+               && cleanDelay.laneIsAtRest (lane)))
+            return false;
+    }
+
+    return true;
 }
 
 void BandEngine::runSaturationPath (LaneOversampler& oversampler, LaneMask lanes, int numSamples)
@@ -305,10 +357,16 @@ void BandEngine::tilt (std::array<BandProcessor, maxBands>& bands, int numSample
             }
     }
 
+    // The lanes at rest stay at rest with +0 in and out.
+    const auto working = activeLanes & ~restLanes;
+
+    if (working == 0)
+        return;
+
     const LaneBiquad held[2] { tiltShelves[0], tiltShelves[1] };
     kernels->processBiquadCascade (tiltShelves, 2, frames.data(), numSamples);
-    restoreOtherLanes (tiltShelves[0], held[0], activeLanes);
-    restoreOtherLanes (tiltShelves[1], held[1], activeLanes);
+    restoreOtherLanes (tiltShelves[0], held[0], working);
+    restoreOtherLanes (tiltShelves[1], held[1], working);
 }
 
 void BandEngine::excite (std::array<BandProcessor, maxBands>& bands, int numSamples, bool exciterMayRun)
@@ -324,7 +382,7 @@ void BandEngine::excite (std::array<BandProcessor, maxBands>& bands, int numSamp
         const auto amount = band.ramps[RampSlot::ExciterAmount].current;
         const auto on = band.ramps[RampSlot::ExciterOn].current;
 
-        if (lanes == 0 || ! exciterMayRun || band.exciter.oversampler == nullptr || on <= 0.0f || amount <= 0.001f)
+        if (lanes == 0 || (lanes & restLanes) != 0 || ! exciterMayRun || band.exciter.oversampler == nullptr || on <= 0.0f || amount <= 0.001f)
             continue;
 
         const auto amt = limitTo (amount, 0.0f, 1.0f);
@@ -339,11 +397,12 @@ void BandEngine::excite (std::array<BandProcessor, maxBands>& bands, int numSamp
     }
 
     // Every active band's clean copy goes through the delay: it is the band itself where the
-    // exciter is idle, the part the shaped highs are added to where it runs.
+    // exciter is idle, the part the shaped highs are added to where it runs. A lane at rest has
+    // +0 in and keeps its delay's +0 samples, so its copy stays as it is.
     auto* f = frames.data();
     auto* clean = cleanFrames.data();
     std::copy (f, f + numSamples * laneCount, clean);
-    cleanDelay.process (clean, numSamples, activeLanes);
+    cleanDelay.process (clean, numSamples, activeLanes & ~restLanes);
 
     if (running != 0)
     {

@@ -53,17 +53,24 @@ public:
 
     const LaneKernels& getKernels() const noexcept { return *kernels; }
 
+    // The lanes the last block found at rest (every state they would run exactly +0, their input
+    // silent), whose stages it therefore left out: their output is +0 and their states stay +0,
+    // exactly what running them gives.
+    LaneMask getLanesAtRest() const noexcept { return restLanes; }
+
 private:
     void saturate (std::array<BandProcessor, maxBands>& bands, int numSamples);
     void runSaturationPath (LaneOversampler& oversampler, LaneMask lanes, int numSamples);
     void tilt (std::array<BandProcessor, maxBands>& bands, int numSamples);
     void excite (std::array<BandProcessor, maxBands>& bands, int numSamples, bool exciterMayRun);
     void ensureCapacity (int numSamples);
+    bool isAtRest (LaneMask lanes, const LaneOversampler& path, int numSamples) const noexcept;
 
     const LaneKernels* kernels = &sse2LaneKernels();
     int preparedChannels = 0;
     int sliceLength = 1;     // the oversamplers' block size: longer blocks go through in slices
     LaneMask activeLanes = 0;
+    LaneMask restLanes = 0;
 
     // Saturation.
     LaneOversampler oversampler4x, oversampler16x;

@@ -33,6 +33,10 @@ public:
     // frames unchanged (CompensationDelay::push).
     void push (const float* frames, int numFrames, LaneMask lanes = allLanes) noexcept;
 
+    // True when every stored sample of the lane is exactly +0: given +0 samples, such a lane gives
+    // +0 samples and stays so whatever its position, so it can be left alone.
+    bool laneIsAtRest (int lane) const noexcept;
+
 private:
     template <bool writeOutput>
     void run (float* frames, int numFrames, LaneMask lanes) noexcept;

@@ -195,3 +195,45 @@ TEST_P (BandEngineTest, MatchesTheScalarBandsWhileEveryParameterMoves)
 }
 
 TOLVANE_INSTANTIATE_FOR_KERNEL_SETS (BandEngineTest);
+
+// After loud material, silence until every band has settled: the engine then leaves its stages out
+// (exactly zero states, silent input), and the output stays bit for bit the scalar path's, through
+// the settling, the rest and the return of sound.
+TEST_P (BandEngineTest, SettlesToRestInSilenceAndLeavesItExactly)
+{
+    Pair pair;
+    pair.forBoth ([] (TolvaneAudioProcessor& p)
+    {
+        processor_settings::setWorstCase (p);
+        setPlain (p, "bandCount", 1.0f);
+        setPlain (p, "satModeLoMid", 0.9f);
+    });
+    pair.prepare (512);
+
+    juce::Random random (5);
+    const auto activeLanes = (LaneMask) 0x0f; // two bands, two channels
+    int block = 0, restingBlocks = 0;
+
+    for (; block < 100; ++block)
+        ASSERT_TRUE (pair.process (makeBlock (random, 512, 1.0f, false))) << "block " << block;
+
+    ASSERT_EQ (pair.lanes->bandEngine.getLanesAtRest(), 0u);
+
+    // The DC blockers take the longest to settle: several seconds at 48 kHz.
+    const juce::AudioBuffer<float> silence = makeBlock (random, 512, 0.0f, false);
+
+    for (; block < 1400 && restingBlocks < 40; ++block)
+    {
+        ASSERT_TRUE (pair.process (silence)) << "block " << block;
+
+        if (pair.lanes->bandEngine.getLanesAtRest() == activeLanes)
+            ++restingBlocks;
+    }
+
+    EXPECT_EQ (restingBlocks, 40) << "the bands never came to rest";
+
+    for (int k = 0; k < 30; ++k, ++block)
+        ASSERT_TRUE (pair.process (makeBlock (random, 1 + random.nextInt (512), k < 3 ? 1.0e-30f : 0.8f, false))) << "block " << block;
+
+    EXPECT_EQ (pair.lanes->bandEngine.getLanesAtRest(), 0u);
+}
