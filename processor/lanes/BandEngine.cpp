@@ -4,6 +4,7 @@
 #include "LaneDcBlockerCoefficients.h"
 #include "LaneSaturationCurves.h"
 #include "RangeLimit.h"
+#include "SharedTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,7 @@ void BandEngine::prepare (const std::array<BandProcessor, maxBands>& bands, doub
     cleanFrames.clear();
     ensureCapacity (sliceLength);
     pathFrames.assign ((size_t) sliceLength * laneCount, 0.0f);
+    curveSamples.assign ((size_t) sliceLength * 16 * maxChannels, 0.0f);
 
     reset();
 }
@@ -326,7 +328,43 @@ void BandEngine::runSaturationPath (LaneOversampler& oversampler, LaneMask lanes
         copyLanes (slice, path, length, lanes);
         auto* oversampled = oversampler.processSamplesUp (path, length, lanes);
 
-        applySaturationCurveFrames (*kernels, oversampled, length * factor, preGains, modes);
+        // The curves: with every lane on this path, over the frames, a curve per lane (unless a
+        // lane folds: the frames take a tanh in every lane, which Wavefold does not need);
+        // otherwise band by band over the band's lanes only, packed densely, so empty lanes cost
+        // nothing. Each sample goes through the same curve computation wherever it sits.
+        const auto numOversampled = length * factor;
+        const auto wavefold = static_cast<int> (SaturationMode::Wavefold);
+        const auto overFrames = lanes == allLanes && std::find (std::begin (modes), std::end (modes), wavefold) == std::end (modes);
+
+        if (overFrames)
+            applySaturationCurveFrames (*kernels, oversampled, numOversampled, preGains, modes);
+
+        for (int b = 0; b < maxBands && ! overFrames; ++b)
+        {
+            const auto bandMask = lanes & bandLanes (b, maxChannels);
+
+            if (bandMask == 0)
+                continue;
+
+            int bandLaneList[maxChannels], numBandLanes = 0;
+
+            for (int lane = 2 * b; lane < 2 * b + maxChannels; ++lane)
+                if (containsLane (bandMask, lane))
+                    bandLaneList[numBandLanes++] = lane;
+
+            auto* packed = curveSamples.data();
+
+            for (int i = 0; i < numOversampled; ++i)
+                for (int k = 0; k < numBandLanes; ++k)
+                    packed[i * numBandLanes + k] = oversampled[i * laneCount + bandLaneList[k]];
+
+            applySaturationCurveLanes (*kernels, packed, (size_t) (numOversampled * numBandLanes),
+                                       preGains[bandLaneList[0]], modes[bandLaneList[0]]);
+
+            for (int i = 0; i < numOversampled; ++i)
+                for (int k = 0; k < numBandLanes; ++k)
+                    oversampled[i * laneCount + bandLaneList[k]] = packed[i * numBandLanes + k];
+        }
 
         const auto held = harmonicShelf;
         kernels->processBiquad (harmonicShelf, oversampled, length * factor);

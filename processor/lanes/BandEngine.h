@@ -79,6 +79,7 @@ private:
     LaneDcBlocker dcBlocker;
     float preGains[laneCount] {};
     int modes[laneCount] {};
+    std::vector<float> curveSamples; // one band's lanes of an oversampled slice, packed densely
 
     // Tilt: the low shelf, then the high shelf.
     LaneBiquad tiltShelves[2];
