@@ -421,6 +421,12 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
     {
         auto* samples = buffer.getWritePointer (channel);
 
+        if (bandEngineActive)
+        {
+            bandEngine.applyCeiling (samples, n, ceiling);
+            continue;
+        }
+
         for (int s = 0; s < n; ++s)
             samples[s] = std::tanh (samples[s] / ceiling) * ceiling;
     }
@@ -439,7 +445,7 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
 {
     if (bandEngineActive && bandEngine.canProcess (numChannels))
     {
-        bandEngine.process (bands, bandBuffers, buffer, numChannels, n, numBands, lift, exciterEnabled, bandGains);
+        bandEngine.process (bands, buffer, numChannels, n, numBands, lift, exciterEnabled, bandGains);
         return;
     }
 

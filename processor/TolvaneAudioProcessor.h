@@ -106,9 +106,10 @@ public:
     juce::AudioBuffer<float> dryBuffer;
     std::array<juce::AudioBuffer<float>, 4> bandBuffers;
 
-    // The band path in SIMD lanes, bit-identical to the bands' own process(). Which of the two
-    // runs is chosen at prepareToPlay from runBandsInLanes (the tests compare the two; each keeps
-    // its own filter states, so the choice holds until the next prepareToPlay).
+    // The band path (crossover edges, stages, gains) and the output ceiling in SIMD lanes,
+    // bit-identical to the bands' own process() and the scalar ceiling. Which of the two runs is
+    // chosen at prepareToPlay from runBandsInLanes (the tests and the benchmark compare the two;
+    // each keeps its own filter states, so the choice holds until the next prepareToPlay).
     BandEngine bandEngine;
     bool runBandsInLanes = true;
     bool isRunningBandsInLanes() const noexcept { return bandEngineActive; }

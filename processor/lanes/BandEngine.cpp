@@ -107,7 +107,8 @@ void BandEngine::reset() noexcept
     pathDelay.reset();
     cleanDelay.reset();
 
-    for (auto* filter : { &harmonicShelf, &tiltShelves[0], &tiltShelves[1], &exciterHighPass })
+    for (auto* filter : { &crossover[0], &crossover[1], &crossover[2], &crossover[3], &harmonicShelf, &tiltShelves[0],
+                          &tiltShelves[1], &exciterHighPass })
     {
         filter->state1 = {};
         filter->state2 = {};
@@ -133,9 +134,9 @@ void BandEngine::ensureCapacity (int numSamples)
     }
 }
 
-void BandEngine::process (std::array<BandProcessor, maxBands>& bands, std::array<juce::AudioBuffer<float>, maxBands>& bandBuffers,
-                          juce::AudioBuffer<float>& signal, int numChannels, int numSamples, int numBands,
-                          float lift, float exciterEnabled, const std::array<float, maxBands>& gainsDb)
+void BandEngine::process (std::array<BandProcessor, maxBands>& bands, juce::AudioBuffer<float>& signal, int numChannels,
+                          int numSamples, int numBands, float lift, float exciterEnabled,
+                          const std::array<float, maxBands>& gainsDb)
 {
     jassert (canProcess (numChannels) && numBands >= 1 && numBands <= maxBands);
 
@@ -145,24 +146,39 @@ void BandEngine::process (std::array<BandProcessor, maxBands>& bands, std::array
     for (int b = 0; b < numBands; ++b)
         activeLanes |= bandLanes (b, numChannels);
 
-    // The split bands into their lanes.
+    // The block into every active band's lanes, through the band's crossover edges.
     auto* f = frames.data();
-    std::fill (f, f + numSamples * laneCount, 0.0f);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* samples = signal.getReadPointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            for (int b = 0; b < numBands; ++b)
+                f[i * laneCount + 2 * b + channel] = samples[i];
+    }
+
+    for (int i = 0; i < numSamples * laneCount; ++i)
+        if (! containsLane (activeLanes, i % laneCount))
+            f[i] = 0.0f;
 
     for (int b = 0; b < numBands; ++b)
     {
-        auto& band = bandBuffers[(size_t) b];
-        band.makeCopyOf (signal, true);
-        bands[(size_t) b].split (band, numSamples);
+        const auto& band = bands[(size_t) b];
+        const CrossoverFilter::Section* sections[] { &band.highPass.stage1, &band.highPass.stage2,
+                                                     &band.lowPass.stage1, &band.lowPass.stage2 };
 
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            const auto* samples = band.getReadPointer (channel);
-            const auto lane = 2 * b + channel;
+        for (int lane = 2 * b; lane < 2 * b + numChannels; ++lane)
+            for (int n = 0; n < 4; ++n)
+                setLaneCoefficients (crossover[n], lane, *sections[n]->state);
+    }
 
-            for (int i = 0; i < numSamples; ++i)
-                f[i * laneCount + lane] = samples[i];
-        }
+    {
+        const LaneBiquad held[4] { crossover[0], crossover[1], crossover[2], crossover[3] };
+        kernels->processBiquadCascade (crossover, 4, f, numSamples);
+
+        for (int n = 0; n < 4; ++n)
+            restoreOtherLanes (crossover[n], held[n], activeLanes);
     }
 
     // A stage that does not run still delays the band as it would have.
@@ -477,5 +493,25 @@ void BandEngine::excite (std::array<BandProcessor, maxBands>& bands, int numSamp
             f[i] = exciterAmounts[lane] * f[i] + clean[i];
         else if (containsLane (activeLanes, lane))
             f[i] = clean[i];
+    }
+}
+
+void BandEngine::applyCeiling (float* samples, int numSamples, float ceiling) const noexcept
+{
+    constexpr int chunk = 256;
+    float x[chunk];
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const auto n = std::min (chunk, numSamples - start);
+        auto* s = samples + start;
+
+        for (int i = 0; i < n; ++i)
+            x[i] = s[i] / ceiling;
+
+        kernels->tanh (x, x, (std::size_t) n);
+
+        for (int i = 0; i < n; ++i)
+            s[i] = x[i] * ceiling;
     }
 }

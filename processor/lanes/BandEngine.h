@@ -42,14 +42,18 @@ public:
     // True when prepared for a channel count the lanes hold (1 or 2).
     bool canProcess (int numChannels) const noexcept;
 
-    // The band path for one block, as the scalar path runs it: each active band b gets a copy of
-    // the first numSamples samples of signal in bandBuffers[b] and is split by its crossover; then
-    // the stages run in lanes (saturation and tilt while lift is above 0.001, the exciter when
-    // exciterEnabled is above 0.5 as well), the band gains (dB) apply, and signal is replaced by the
-    // sum of the bands. bandBuffers hold the split bands afterwards, not the processed ones.
-    void process (std::array<BandProcessor, maxBands>& bands, std::array<juce::AudioBuffer<float>, maxBands>& bandBuffers,
-                  juce::AudioBuffer<float>& signal, int numChannels, int numSamples, int numBands,
-                  float lift, float exciterEnabled, const std::array<float, maxBands>& gainsDb);
+    // The band path for one block, as the scalar path runs it: each active band b takes the first
+    // numSamples samples of signal through its crossover edges (the designs of bands[b].highPass
+    // and lowPass), then its stages (saturation and tilt while lift is above 0.001, the exciter
+    // when exciterEnabled is above 0.5 as well) and its gain (dB); signal is replaced by the sum
+    // of the bands.
+    void process (std::array<BandProcessor, maxBands>& bands, juce::AudioBuffer<float>& signal, int numChannels,
+                  int numSamples, int numBands, float lift, float exciterEnabled,
+                  const std::array<float, maxBands>& gainsDb);
+
+    // The output ceiling, tanh (x / ceiling) x ceiling, over numSamples samples in place, with the
+    // lane tanh (bit for bit the C library's).
+    void applyCeiling (float* samples, int numSamples, float ceiling) const noexcept;
 
     const LaneKernels& getKernels() const noexcept { return *kernels; }
 
@@ -71,6 +75,9 @@ private:
     int sliceLength = 1;     // the oversamplers' block size: longer blocks go through in slices
     LaneMask activeLanes = 0;
     LaneMask restLanes = 0;
+
+    // The crossover edges: the high-pass's two sections, then the low-pass's.
+    LaneBiquad crossover[4];
 
     // Saturation.
     LaneOversampler oversampler4x, oversampler16x;
