@@ -239,6 +239,8 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     updateCrossover (rate);
 
     bandEngine.prepare (bands, rate, samplesPerBlock, channels);
+    preEqLanes.prepare (samplesPerBlock);
+    postEqLanes.prepare (samplesPerBlock);
     bandEngineActive = runBandsInLanes;
 
     const auto spec = stageSpec (rate, samplesPerBlock, channels);
@@ -274,6 +276,8 @@ void TolvaneAudioProcessor::releaseResources()
         band.reset();
 
     bandEngine.reset();
+    preEqLanes.reset();
+    postEqLanes.reset();
 
     for (auto& bandBuffer : bandBuffers)
         if (bandBuffer.getNumChannels() != 0 || bandBuffer.getNumSamples() != 0)
@@ -384,9 +388,7 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
     juce::dsp::AudioBlock<float> block (buffer);
 
     updatePreEq (rate);
-    processInPlace (preEqLowShelf, block);
-    processInPlace (preEqBell, block);
-    processInPlace (preEqHighShelf, block);
+    runEqualiser (preEqLowShelf, preEqBell, preEqHighShelf, preEqLanes, block);
 
     // Every processed sample is analysed; the ramp targets follow at each hop of 256 samples.
     analyser.gather (buffer, numChannels, n);
@@ -409,9 +411,7 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
     processBands (buffer, numChannels, n, numBands, lift, exciterEnabled, bandGains);
 
     updatePostEq (rate);
-    processInPlace (postEqLowShelf, block);
-    processInPlace (postEqBell, block);
-    processInPlace (postEqHighShelf, block);
+    runEqualiser (postEqLowShelf, postEqBell, postEqHighShelf, postEqLanes, block);
 
     // Soft output ceiling: tanh (x / c) x c approaches +-c.
     const auto ceilingDb = limitTo (outputCeiling, -12.0f, -0.1f);
@@ -438,6 +438,20 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
 
     updateLevelMeters (dryBuffer, buffer, numChannels, n);
     measureCpuLoad (startTicks, n);
+}
+
+void TolvaneAudioProcessor::runEqualiser (EqFilter& lowShelf, EqFilter& bell, EqFilter& highShelf, LaneEqualiser& lanes,
+                                          juce::dsp::AudioBlock<float>& block)
+{
+    if (bandEngineActive && (int) block.getNumChannels() <= LaneEqualiser::maxChannels)
+    {
+        lanes.process (lowShelf, bell, highShelf, block);
+        return;
+    }
+
+    processInPlace (lowShelf, block);
+    processInPlace (bell, block);
+    processInPlace (highShelf, block);
 }
 
 void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int numChannels, int n, int numBands,

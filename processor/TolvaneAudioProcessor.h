@@ -2,6 +2,7 @@
 
 #include "BandEngine.h"
 #include "BandProcessor.h"
+#include "LaneEqualiser.h"
 #include "DcBlocker.h"
 #include "DryPath.h"
 #include "FactoryPreset.h"
@@ -128,6 +129,10 @@ public:
     EqFilter postEqBell;
     EqFilter postEqHighShelf;
 
+    // The equalisers' running states when the chain runs in lanes (runBandsInLanes).
+    LaneEqualiser preEqLanes;
+    LaneEqualiser postEqLanes;
+
     juce::Array<FactoryPreset> factoryPresets;
 
     std::atomic<int> currentPresetIndex { -1 };
@@ -164,6 +169,10 @@ private:
                        float exciterEnabled, const std::array<float, 4>& bandGains);
 
     bool bandEngineActive = false; // runBandsInLanes as prepareToPlay found it
+
+    // An equaliser's three sections over the block: in lanes, or filter by filter.
+    void runEqualiser (EqFilter& lowShelf, EqFilter& bell, EqFilter& highShelf, LaneEqualiser& lanes,
+                       juce::dsp::AudioBlock<float>& block);
 
     // Lays the crossover sections of the active bands out for bandCountIndex + 1 bands.
     void updateCrossover (double rate);

@@ -45,19 +45,36 @@ namespace
             }
     }
 
+    struct LaneFlags
+    {
+        explicit LaneFlags (LaneMask mask) noexcept
+        {
+            for (int lane = 0; lane < laneCount; ++lane)
+                on[lane] = containsLane (mask, lane);
+        }
+
+        bool on[laneCount];
+    };
+
     // The mask's lanes of numFrames frames from source, the other lanes zero.
     void copyLanes (const float* source, float* destination, int numFrames, LaneMask lanes) noexcept
     {
-        for (int i = 0; i < numFrames * laneCount; ++i)
-            destination[i] = containsLane (lanes, i % laneCount) ? source[i] : 0.0f;
+        const LaneFlags flags (lanes);
+
+        for (int i = 0; i < numFrames; ++i)
+            for (int lane = 0; lane < laneCount; ++lane)
+                destination[i * laneCount + lane] = flags.on[lane] ? source[i * laneCount + lane] : 0.0f;
     }
 
     // The mask's lanes of numFrames frames from source into destination; the other lanes stay.
     void mergeLanes (const float* source, float* destination, int numFrames, LaneMask lanes) noexcept
     {
-        for (int i = 0; i < numFrames * laneCount; ++i)
-            if (containsLane (lanes, i % laneCount))
-                destination[i] = source[i];
+        const LaneFlags flags (lanes);
+
+        for (int i = 0; i < numFrames; ++i)
+            for (int lane = 0; lane < laneCount; ++lane)
+                destination[i * laneCount + lane] = flags.on[lane] ? source[i * laneCount + lane]
+                                                                   : destination[i * laneCount + lane];
     }
 }
 
@@ -158,9 +175,7 @@ void BandEngine::process (std::array<BandProcessor, maxBands>& bands, juce::Audi
                 f[i * laneCount + 2 * b + channel] = samples[i];
     }
 
-    for (int i = 0; i < numSamples * laneCount; ++i)
-        if (! containsLane (activeLanes, i % laneCount))
-            f[i] = 0.0f;
+    copyLanes (f, f, numSamples, activeLanes);
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -287,9 +302,7 @@ void BandEngine::saturate (std::array<BandProcessor, maxBands>& bands, int numSa
 
     // What the stage gives in the lanes at rest.
     if (restLanes != 0)
-        for (int i = 0; i < numSamples * laneCount; ++i)
-            if (containsLane (restLanes, i % laneCount))
-                f[i] = 0.0f;
+        copyLanes (f, f, numSamples, allLanes & ~restLanes);
 }
 
 bool BandEngine::isAtRest (LaneMask lanes, const LaneOversampler& path, int numSamples) const noexcept
@@ -297,8 +310,10 @@ bool BandEngine::isAtRest (LaneMask lanes, const LaneOversampler& path, int numS
     // Silence of either sign in...
     const auto* f = frames.data();
 
+    const LaneFlags flags (lanes);
+
     for (int i = 0; i < numSamples * laneCount; ++i)
-        if (containsLane (lanes, i % laneCount) && f[i] != 0.0f)
+        if (flags.on[i % laneCount] && f[i] != 0.0f)
             return false;
 
     // ...and every state the band's stages would run at exactly +0 (the biquads' designs, shelves
@@ -473,26 +488,31 @@ void BandEngine::excite (std::array<BandProcessor, maxBands>& bands, int numSamp
             copyLanes (slice, path, length, running);
             auto* oversampled = exciterOversampler.processSamplesUp (path, length, running);
 
-            for (int i = 0; i < length * 4 * laneCount; ++i)
-            {
-                const auto x = oversampled[i];
-                const auto k = exciterFactors[i % laneCount];
-                oversampled[i] = ((x * k) * x) * x + x;
-            }
+            for (int i = 0; i < length * 4; ++i)
+                for (int lane = 0; lane < laneCount; ++lane)
+                {
+                    const auto x = oversampled[i * laneCount + lane];
+                    const auto k = exciterFactors[lane];
+                    oversampled[i * laneCount + lane] = ((x * k) * x) * x + x;
+                }
 
             exciterOversampler.processSamplesDown (path, length);
             mergeLanes (path, slice, length, running);
         }
     }
 
-    for (int i = 0; i < numSamples * laneCount; ++i)
-    {
-        const auto lane = i % laneCount;
+    const LaneFlags runs (running), active (activeLanes);
 
-        if (containsLane (running, lane))
-            f[i] = exciterAmounts[lane] * f[i] + clean[i];
-        else if (containsLane (activeLanes, lane))
-            f[i] = clean[i];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto* frame = f + i * laneCount;
+        const auto* cleanFrame = clean + i * laneCount;
+
+        for (int lane = 0; lane < laneCount; ++lane)
+        {
+            const auto blended = exciterAmounts[lane] * frame[lane] + cleanFrame[lane];
+            frame[lane] = runs.on[lane] ? blended : (active.on[lane] ? cleanFrame[lane] : frame[lane]);
+        }
     }
 }
 

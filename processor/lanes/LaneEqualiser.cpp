@@ -1,0 +1,60 @@
+#include "LaneEqualiser.h"
+
+#include "LaneBiquadCoefficients.h"
+
+void LaneEqualiser::prepare (int maxBlockSize)
+{
+    kernels = &activeLaneKernels();
+    frames.assign ((size_t) juce::jmax (1, maxBlockSize) * laneCount, 0.0f);
+    reset();
+}
+
+void LaneEqualiser::reset() noexcept
+{
+    for (auto& section : sections)
+    {
+        section.state1 = {};
+        section.state2 = {};
+    }
+}
+
+void LaneEqualiser::process (const Section& lowShelf, const Section& bell, const Section& highShelf,
+                             const juce::dsp::AudioBlock<float>& block)
+{
+    const auto numChannels = juce::jmin ((int) block.getNumChannels(), maxChannels);
+    const auto numSamples = (int) block.getNumSamples();
+
+    if (numChannels <= 0 || numSamples <= 0)
+        return;
+
+    if (frames.size() < (size_t) numSamples * laneCount)
+        frames.resize ((size_t) numSamples * laneCount);
+
+    const Section* designs[] { &lowShelf, &bell, &highShelf };
+
+    // Lanes beyond the channels run on zeros; their states are never read.
+    for (int lane = 0; lane < laneCount; ++lane)
+        for (int n = 0; n < 3; ++n)
+            setLaneCoefficients (sections[n], lane, *designs[n]->state);
+
+    auto* f = frames.data();
+    std::fill (f, f + numSamples * laneCount, 0.0f);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* samples = block.getChannelPointer ((size_t) channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            f[i * laneCount + channel] = samples[i];
+    }
+
+    kernels->processBiquadCascade (sections, 3, f, numSamples);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = block.getChannelPointer ((size_t) channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = f[i * laneCount + channel];
+    }
+}
