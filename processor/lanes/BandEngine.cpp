@@ -159,9 +159,13 @@ void BandEngine::process (std::array<BandProcessor, maxBands>& bands, juce::Audi
 
     ensureCapacity (numSamples);
     activeLanes = 0;
+    absentLanes = 0;
 
     for (int b = 0; b < numBands; ++b)
+    {
         activeLanes |= bandLanes (b, numChannels);
+        absentLanes |= bandLanes (b, maxChannels) & ~bandLanes (b, numChannels);
+    }
 
     // The block into every active band's lanes, through the band's crossover edges.
     auto* f = frames.data();
@@ -207,6 +211,7 @@ void BandEngine::process (std::array<BandProcessor, maxBands>& bands, juce::Audi
     else
     {
         skipDelay.process (f, numSamples, activeLanes);
+        skipDelay.skipAhead (numSamples, absentLanes);
     }
 
     excite (bands, numSamples, exciterEnabled > 0.5f && lift > 0.001f);
@@ -286,12 +291,14 @@ void BandEngine::saturate (std::array<BandProcessor, maxBands>& bands, int numSa
 
     auto* f = frames.data();
     skipDelay.push (f, numSamples, activeLanes);
+    skipDelay.skipAhead (numSamples, absentLanes);
 
     runSaturationPath (oversampler4x, lowPathLanes, numSamples);
     runSaturationPath (oversampler16x, highPathLanes, numSamples);
 
     const auto working = activeLanes & ~restLanes;
     pathDelay.process (f, numSamples, working);
+    pathDelay.skipAhead (numSamples, absentLanes);
 
     if (working != 0)
     {
@@ -472,6 +479,7 @@ void BandEngine::excite (std::array<BandProcessor, maxBands>& bands, int numSamp
     auto* clean = cleanFrames.data();
     std::copy (f, f + numSamples * laneCount, clean);
     cleanDelay.process (clean, numSamples, activeLanes & ~restLanes);
+    cleanDelay.skipAhead (numSamples, absentLanes);
 
     if (running != 0)
     {

@@ -74,6 +74,7 @@ private:
     int preparedChannels = 0;
     int sliceLength = 1;     // the oversamplers' block size: longer blocks go through in slices
     LaneMask activeLanes = 0;
+    LaneMask absentLanes = 0; // the lanes of active bands whose channel the block does not carry
     LaneMask restLanes = 0;
 
     // The crossover edges: the high-pass's two sections, then the low-pass's.

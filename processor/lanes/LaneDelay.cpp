@@ -86,3 +86,13 @@ bool LaneDelay::laneIsAtRest (int lane) const noexcept
 
     return true;
 }
+
+void LaneDelay::skipAhead (int numFrames, LaneMask lanes) noexcept
+{
+    if (capacity == 0)
+        return;
+
+    for (int lane = 0; lane < laneCount; ++lane)
+        if (containsLane (lanes, lane))
+            writeIndex[lane] = (int) (((unsigned int) writeIndex[lane] + (unsigned int) numFrames) & (unsigned int) (capacity - 1));
+}

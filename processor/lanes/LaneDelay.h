@@ -33,6 +33,11 @@ public:
     // frames unchanged (CompensationDelay::push).
     void push (const float* frames, int numFrames, LaneMask lanes = allLanes) noexcept;
 
+    // Moves the mask's lanes on by numFrames positions without storing anything, as a
+    // CompensationDelay moves a channel on that a block does not carry (its channels share one
+    // position).
+    void skipAhead (int numFrames, LaneMask lanes) noexcept;
+
     // True when every stored sample of the lane is exactly +0: given +0 samples, such a lane gives
     // +0 samples and stays so whatever its position, so it can be left alone.
     bool laneIsAtRest (int lane) const noexcept;

@@ -32,7 +32,8 @@ void LaneEqualiser::process (const Section& lowShelf, const Section& bell, const
 
     const Section* designs[] { &lowShelf, &bell, &highShelf };
 
-    // Lanes beyond the channels run on zeros; their states are never read.
+    // Lanes beyond the block's channels run on zeros, and their states are put back afterwards:
+    // a channel the block does not carry keeps its states, as its JUCE filter would.
     for (int lane = 0; lane < laneCount; ++lane)
         for (int n = 0; n < 3; ++n)
             setLaneCoefficients (sections[n], lane, *designs[n]->state);
@@ -48,7 +49,15 @@ void LaneEqualiser::process (const Section& lowShelf, const Section& bell, const
             f[i * laneCount + channel] = samples[i];
     }
 
+    const LaneBiquad held[3] { sections[0], sections[1], sections[2] };
     kernels->processBiquadCascade (sections, 3, f, numSamples);
+
+    for (int n = 0; n < 3; ++n)
+        for (int lane = numChannels; lane < laneCount; ++lane)
+        {
+            sections[n].state1.lane[lane] = held[n].state1.lane[lane];
+            sections[n].state2.lane[lane] = held[n].state2.lane[lane];
+        }
 
     for (int channel = 0; channel < numChannels; ++channel)
     {

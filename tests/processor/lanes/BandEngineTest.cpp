@@ -63,11 +63,12 @@ namespace
     }
 
     // Noise of the given level, with the given share of samples replaced by invalid or huge ones.
-    juce::AudioBuffer<float> makeBlock (juce::Random& random, int numSamples, float level, bool withInvalid)
+    juce::AudioBuffer<float> makeBlock (juce::Random& random, int numSamples, float level, bool withInvalid,
+                                        int numChannels = 2)
     {
-        juce::AudioBuffer<float> block (2, numSamples);
+        juce::AudioBuffer<float> block (numChannels, numSamples);
 
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < numChannels; ++c)
             for (int i = 0; i < numSamples; ++i)
             {
                 auto x = level * (2.0f * random.nextFloat() - 1.0f);
@@ -119,7 +120,7 @@ namespace
               setPlain (p, "bandGainHiMid", -4.0f);
           } },
         { "two bands, lift off", [] (TolvaneAudioProcessor& p) { setPlain (p, "bandCount", 1.0f); setPlain (p, "lift", 0.0f); setPlain (p, "bandGainLow", 3.0f); } },
-        { "exciter without stages", [] (TolvaneAudioProcessor& p)
+        { "exciter idle, Transistor", [] (TolvaneAudioProcessor& p)
           {
               processor_settings::setWorstCase (p);
               setPlain (p, "exciterAmount", 0.0005f);
@@ -192,6 +193,41 @@ TEST_P (BandEngineTest, MatchesTheScalarBandsWhileEveryParameterMoves)
         const auto result = pair.process (makeBlock (random, numSamples, level, block % 7 == 3));
         ASSERT_TRUE (result) << "block " << block << " after " << moves << " parameter moves";
     }
+}
+
+// Blocks of one channel between stereo blocks (outside the host contract: the buses are stereo).
+// The first channel stays bit-identical throughout. The second is left out of the comparison: for a
+// channel that a block does not carry the engine keeps every state as it was, while JUCE's
+// oversamplers run their later stages, and the stage then its curve and shelf, over that channel's
+// stale buffer contents, so the two part there.
+TEST_P (BandEngineTest, BlocksOfOneChannelKeepTheFirstChannelIdentical)
+{
+    Pair pair;
+    pair.forBoth ([] (TolvaneAudioProcessor& p)
+    {
+        processor_settings::setWorstCase (p);
+        setPlain (p, "satModeLoMid", 0.9f);
+    });
+    pair.prepare (256);
+
+    juce::Random random (1);
+    int monoBlocks = 0;
+
+    for (int block = 0; block < 160; ++block)
+    {
+        const auto numChannels = block % 5 == 2 ? 1 : 2;
+        const auto input = makeBlock (random, 1 + random.nextInt (256), 0.7f, false, numChannels);
+        juce::AudioBuffer<float> a (input), b (input);
+        chaintest::process (*pair.scalar, a);
+        chaintest::process (*pair.lanes, b);
+
+        const juce::AudioBuffer<float> firstA (a.getArrayOfWritePointers(), 1, a.getNumSamples());
+        const juce::AudioBuffer<float> firstB (b.getArrayOfWritePointers(), 1, b.getNumSamples());
+        ASSERT_TRUE (identicalSamples (firstB, firstA)) << "block " << block;
+        monoBlocks += numChannels == 1 ? 1 : 0;
+    }
+
+    EXPECT_EQ (monoBlocks, 32);
 }
 
 TOLVANE_INSTANTIATE_FOR_KERNEL_SETS (BandEngineTest);
