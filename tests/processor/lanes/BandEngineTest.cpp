@@ -31,12 +31,12 @@ namespace
             setting (*lanes);
         }
 
-        void prepare (int blockSize)
+        void prepare (int blockSize, double rate = sampleRate)
         {
             scalar->runBandsInLanes = false;
             lanes->runBandsInLanes = true;
-            processor_settings::prepare (*scalar, sampleRate, blockSize);
-            processor_settings::prepare (*lanes, sampleRate, blockSize);
+            processor_settings::prepare (*scalar, rate, blockSize);
+            processor_settings::prepare (*lanes, rate, blockSize);
             ASSERT_FALSE (scalar->isRunningBandsInLanes());
             ASSERT_TRUE (lanes->isRunningBandsInLanes());
         }
@@ -192,6 +192,46 @@ TEST_P (BandEngineTest, MatchesTheScalarBandsWhileEveryParameterMoves)
         const auto level = levelOfStretch (block) * (block % 5 == 0 ? 10.0f : 1.0f);
         const auto result = pair.process (makeBlock (random, numSamples, level, block % 7 == 3));
         ASSERT_TRUE (result) << "block " << block << " after " << moves << " parameter moves";
+    }
+}
+
+// Other sample rates, a small announced block size with longer blocks (the oversamplers then take
+// them in slices), and a release and a new preparation in the middle of the run.
+TEST_P (BandEngineTest, MatchesTheScalarBandsAtOtherRatesAndAfterPreparingAgain)
+{
+    for (const auto rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        Pair pair;
+        pair.forBoth ([] (TolvaneAudioProcessor& p)
+        {
+            processor_settings::setWorstCase (p);
+            setPlain (p, "satModeLow", 0.4f);
+            setPlain (p, "oversample4x", 0.0f);
+            setPlain (p, "satModeHigh", 0.9f);
+        });
+
+        juce::Random random (96);
+
+        for (const auto blockSize : { 48, 512 })
+        {
+            pair.prepare (blockSize, rate);
+
+            for (int block = 0; block < 60; ++block)
+            {
+                if (block % 20 == 10)
+                {
+                    const auto bandCount = (float) random.nextInt (4);
+                    pair.forBoth ([bandCount] (TolvaneAudioProcessor& p) { setPlain (p, "bandCount", bandCount); });
+                }
+
+                ASSERT_TRUE (pair.process (makeBlock (random, 1 + random.nextInt (200), levelOfStretch (block), false)))
+                    << "block " << block << " of the run prepared for " << blockSize;
+            }
+
+            pair.scalar->releaseResources();
+            pair.lanes->releaseResources();
+        }
     }
 }
 
