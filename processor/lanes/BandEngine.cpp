@@ -93,6 +93,7 @@ void BandEngine::prepare (const std::array<BandProcessor, maxBands>& bands, doub
     const auto latency = saturation.getLatencyInSamples();
     skipDelay.prepare (latency);
     pathDelay.prepare (latency);
+    pathDelayMoves = saturation.pathTopUp (false) != 0 || saturation.pathTopUp (true) != 0;
 
     const auto exciterLatency = bands[0].exciter.getLatencyInSamples();
     cleanDelay.prepare (exciterLatency);
@@ -297,8 +298,12 @@ void BandEngine::saturate (std::array<BandProcessor, maxBands>& bands, int numSa
     runSaturationPath (oversampler16x, highPathLanes, numSamples);
 
     const auto working = activeLanes & ~restLanes;
-    pathDelay.process (f, numSamples, working);
-    pathDelay.skipAhead (numSamples, absentLanes);
+
+    if (pathDelayMoves)
+    {
+        pathDelay.process (f, numSamples, working);
+        pathDelay.skipAhead (numSamples, absentLanes);
+    }
 
     if (working != 0)
     {
@@ -476,37 +481,42 @@ void BandEngine::excite (std::array<BandProcessor, maxBands>& bands, int numSamp
     // exciter is idle, the part the shaped highs are added to where it runs. A lane at rest has
     // +0 in and keeps its delay's +0 samples, so its copy stays as it is.
     auto* f = frames.data();
+
+    if (running == 0)
+    {
+        cleanDelay.process (f, numSamples, activeLanes & ~restLanes);
+        cleanDelay.skipAhead (numSamples, absentLanes);
+        return;
+    }
+
     auto* clean = cleanFrames.data();
     std::copy (f, f + numSamples * laneCount, clean);
     cleanDelay.process (clean, numSamples, activeLanes & ~restLanes);
     cleanDelay.skipAhead (numSamples, absentLanes);
 
-    if (running != 0)
+    const auto held = exciterHighPass;
+    kernels->processBiquad (exciterHighPass, f, numSamples);
+    restoreOtherLanes (exciterHighPass, held, running);
+
+    for (int start = 0; start < numSamples; start += sliceLength)
     {
-        const auto held = exciterHighPass;
-        kernels->processBiquad (exciterHighPass, f, numSamples);
-        restoreOtherLanes (exciterHighPass, held, running);
+        const auto length = std::min (sliceLength, numSamples - start);
+        auto* slice = f + (size_t) start * laneCount;
+        auto* path = pathFrames.data();
 
-        for (int start = 0; start < numSamples; start += sliceLength)
-        {
-            const auto length = std::min (sliceLength, numSamples - start);
-            auto* slice = f + (size_t) start * laneCount;
-            auto* path = pathFrames.data();
+        copyLanes (slice, path, length, running);
+        auto* oversampled = exciterOversampler.processSamplesUp (path, length, running);
 
-            copyLanes (slice, path, length, running);
-            auto* oversampled = exciterOversampler.processSamplesUp (path, length, running);
+        for (int i = 0; i < length * 4; ++i)
+            for (int lane = 0; lane < laneCount; ++lane)
+            {
+                const auto x = oversampled[i * laneCount + lane];
+                const auto k = exciterFactors[lane];
+                oversampled[i * laneCount + lane] = ((x * k) * x) * x + x;
+            }
 
-            for (int i = 0; i < length * 4; ++i)
-                for (int lane = 0; lane < laneCount; ++lane)
-                {
-                    const auto x = oversampled[i * laneCount + lane];
-                    const auto k = exciterFactors[lane];
-                    oversampled[i * laneCount + lane] = ((x * k) * x) * x + x;
-                }
-
-            exciterOversampler.processSamplesDown (path, length);
-            mergeLanes (path, slice, length, running);
-        }
+        exciterOversampler.processSamplesDown (path, length);
+        mergeLanes (path, slice, length, running);
     }
 
     const LaneFlags runs (running), active (activeLanes);

@@ -84,6 +84,8 @@ private:
     LaneOversampler oversampler4x, oversampler16x;
     LaneBiquad harmonicShelf;
     LaneDelay skipDelay, pathDelay;
+    bool pathDelayMoves = true;      // false when both paths' top-ups are 0: the path delay is then
+                                     // the identity for as long as this preparation holds
     LaneDcBlocker dcBlocker;
     float preGains[laneCount] {};
     int modes[laneCount] {};
