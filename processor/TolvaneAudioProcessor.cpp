@@ -417,6 +417,19 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
     const auto ceilingDb = limitTo (outputCeiling, -12.0f, -0.1f);
     const auto ceiling = juce::Decibels::decibelsToGain (ceilingDb);
 
+    applyOutputCeiling (buffer, n, ceiling);
+
+    outputBlend.applyMix (buffer, dryPath.getPhased(), numChannels, n, mix);
+    outputBlend.applyBypass (buffer, dryPath.getDelayed(), numChannels, n, bypass);
+
+    sanitise (buffer, numChannels, n, largestOutputMagnitude);
+
+    updateLevelMeters (dryBuffer, buffer, numChannels, n);
+    measureCpuLoad (startTicks, n);
+}
+
+void TolvaneAudioProcessor::applyOutputCeiling (juce::AudioBuffer<float>& buffer, int n, float ceiling) noexcept
+{
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
@@ -430,14 +443,6 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
         for (int s = 0; s < n; ++s)
             samples[s] = std::tanh (samples[s] / ceiling) * ceiling;
     }
-
-    outputBlend.applyMix (buffer, dryPath.getPhased(), numChannels, n, mix);
-    outputBlend.applyBypass (buffer, dryPath.getDelayed(), numChannels, n, bypass);
-
-    sanitise (buffer, numChannels, n, largestOutputMagnitude);
-
-    updateLevelMeters (dryBuffer, buffer, numChannels, n);
-    measureCpuLoad (startTicks, n);
 }
 
 void TolvaneAudioProcessor::runEqualiser (EqFilter& lowShelf, EqFilter& bell, EqFilter& highShelf, LaneEqualiser& lanes,

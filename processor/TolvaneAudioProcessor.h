@@ -170,6 +170,9 @@ private:
 
     bool bandEngineActive = false; // runBandsInLanes as prepareToPlay found it
 
+    // tanh (x / ceiling) x ceiling over every channel: with the lane tanh, or the library's.
+    void applyOutputCeiling (juce::AudioBuffer<float>& buffer, int numSamples, float ceiling) noexcept;
+
     // An equaliser's three sections over the block: in lanes, or filter by filter.
     void runEqualiser (EqFilter& lowShelf, EqFilter& bell, EqFilter& highShelf, LaneEqualiser& lanes,
                        juce::dsp::AudioBlock<float>& block);
