@@ -3,8 +3,11 @@
 #include <juce_dsp/juce_dsp.h>
 
 // The six static transfer curves of the saturation stage, in the order of SaturationMode.
-// Every curve is plain 32-bit float arithmetic with the single-precision tanh, sin and asin,
-// so results are reproducible bit for bit on any IEEE machine. All of them are real-time safe.
+// Every curve is plain 32-bit float arithmetic with the C library's single-precision tanh, sin and
+// asin, so a curve gives the same bits wherever those give the same bits. They do not quite on
+// every CPU: the library picks its sinf by CPU features, and its FMA and SSE2 variants differ by
+// one ulp on a few inputs in a hundred million, so Tape and Wavefold can differ in the last bit
+// between machines. All of them are real-time safe.
 
 using SaturationCurve = float (*) (float);
 
