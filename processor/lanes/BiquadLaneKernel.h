@@ -12,34 +12,8 @@ inline F snappedToZero (F x) noexcept
     return F::bitAnd (beyond, x);
 }
 
-template <typename F>
-void processBiquadLanes (LaneBiquad& filter, float* frames, int numFrames) noexcept
-{
-    const auto b0 = F::load (filter.b0.lane);
-    const auto b1 = F::load (filter.b1.lane);
-    const auto b2 = F::load (filter.b2.lane);
-    const auto a1 = F::load (filter.a1.lane);
-    const auto a2 = F::load (filter.a2.lane);
-
-    auto lv1 = F::load (filter.state1.lane);
-    auto lv2 = F::load (filter.state2.lane);
-
-    for (int i = 0; i < numFrames; ++i)
-    {
-        auto* frame = frames + i * laneCount;
-        const auto input = F::load (frame);
-        const auto output = (input * b0) + lv1;
-        output.store (frame);
-
-        lv1 = (input * b1) - (output * a1) + lv2;
-        lv2 = (input * b2) - (output * a2);
-    }
-
-    snappedToZero (lv1).store (filter.state1.lane);
-    snappedToZero (lv2).store (filter.state2.lane);
-}
-
 // numSections sections in series in one sample loop; section n's output is section n + 1's input.
+// One section is the plain filter: output = b0 x + s1, s1 = b1 x - a1 output + s2, s2 = b2 x - a2 output.
 template <typename F, int numSections>
 void processBiquadCascadeLanes (LaneBiquad* sections, float* frames, int numFrames) noexcept
 {

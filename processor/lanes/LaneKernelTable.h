@@ -23,7 +23,7 @@
 
 inline void processBiquad (LaneBiquad& filter, float* frames, int numFrames) noexcept
 {
-    processBiquadLanes<F> (filter, frames, numFrames);
+    processBiquadCascadeLanes<F, 1> (&filter, frames, numFrames);
 }
 
 inline void processBiquadCascade (LaneBiquad* sections, int numSections, float* frames, int numFrames) noexcept
@@ -34,7 +34,7 @@ inline void processBiquadCascade (LaneBiquad* sections, int numSections, float* 
     {
         switch (numSections)
         {
-            case 1:  processBiquadLanes<F> (sections[0], frames, numFrames); return;
+            case 1:  processBiquadCascadeLanes<F, 1> (sections, frames, numFrames); return;
             case 2:  processBiquadCascadeLanes<F, 2> (sections, frames, numFrames); return;
             default: processBiquadCascadeLanes<F, 3> (sections, frames, numFrames); break;
         }
