@@ -15,21 +15,44 @@ inline F allpassSection (F alpha, F input, F& state) noexcept
     return output;
 }
 
+// One filter's allpass sections in registers: the coefficients broadcast and the lanes' states
+// loaded, the direct path's sections first; storeSnapped puts the states back snapped to zero.
+template <typename F, int fixedCount>
+struct AllpassCascade
+{
+    static constexpr auto capacity = (std::size_t) (fixedCount > 0 ? fixedCount : maxHalfBandCoefficients);
+
+    AllpassCascade (const float* coefficients, const LaneValues* states, int runTimeCount) noexcept
+        : numStages (fixedCount > 0 ? fixedCount : runTimeCount),
+          directStages (numStages - numStages / 2)
+    {
+        for (int n = 0; n < numStages; ++n)
+        {
+            alpha[n] = F::broadcast (coefficients[n]);
+            state[n] = F::load (states[n].lane);
+        }
+    }
+
+    void storeSnapped (LaneValues* states) const noexcept
+    {
+        for (int n = 0; n < numStages; ++n)
+            snappedToZero (state[n]).store (states[n].lane);
+    }
+
+    const int numStages;
+    const int directStages;
+    F alpha[capacity];
+    F state[capacity];
+};
+
 template <typename F, int fixedCount>
 void upsampleHalfBandLanes (LaneHalfBandStage& stage, const float* in, float* out, int numFrames) noexcept
 {
-    const int numStages = fixedCount > 0 ? fixedCount : stage.numUpCoefficients;
-    const int directStages = numStages - numStages / 2;
-
-    constexpr auto capacity = (std::size_t) (fixedCount > 0 ? fixedCount : maxHalfBandCoefficients);
-    F alpha[capacity];
-    F state[capacity];
-
-    for (int n = 0; n < numStages; ++n)
-    {
-        alpha[n] = F::broadcast (stage.upCoefficients[n]);
-        state[n] = F::load (stage.upStates[n].lane);
-    }
+    AllpassCascade<F, fixedCount> cascade (stage.upCoefficients, stage.upStates, stage.numUpCoefficients);
+    const int numStages = cascade.numStages;
+    const int directStages = cascade.directStages;
+    auto& alpha = cascade.alpha;
+    auto& state = cascade.state;
 
     for (int i = 0; i < numFrames; ++i)
     {
@@ -50,25 +73,17 @@ void upsampleHalfBandLanes (LaneHalfBandStage& stage, const float* in, float* ou
         input.store (out + (2 * i + 1) * laneCount);
     }
 
-    for (int n = 0; n < numStages; ++n)
-        snappedToZero (state[n]).store (stage.upStates[n].lane);
+    cascade.storeSnapped (stage.upStates);
 }
 
 template <typename F, int fixedCount>
 void downsampleHalfBandLanes (LaneHalfBandStage& stage, const float* in, float* out, int numFrames) noexcept
 {
-    const int numStages = fixedCount > 0 ? fixedCount : stage.numDownCoefficients;
-    const int directStages = numStages - numStages / 2;
-
-    constexpr auto capacity = (std::size_t) (fixedCount > 0 ? fixedCount : maxHalfBandCoefficients);
-    F alpha[capacity];
-    F state[capacity];
-
-    for (int n = 0; n < numStages; ++n)
-    {
-        alpha[n] = F::broadcast (stage.downCoefficients[n]);
-        state[n] = F::load (stage.downStates[n].lane);
-    }
+    AllpassCascade<F, fixedCount> cascade (stage.downCoefficients, stage.downStates, stage.numDownCoefficients);
+    const int numStages = cascade.numStages;
+    const int directStages = cascade.directStages;
+    auto& alpha = cascade.alpha;
+    auto& state = cascade.state;
 
     const auto half = F::broadcast (0.5f);
     auto delay = F::load (stage.downDelay.lane);
@@ -93,6 +108,5 @@ void downsampleHalfBandLanes (LaneHalfBandStage& stage, const float* in, float* 
 
     delay.store (stage.downDelay.lane);
 
-    for (int n = 0; n < numStages; ++n)
-        snappedToZero (state[n]).store (stage.downStates[n].lane);
+    cascade.storeSnapped (stage.downStates);
 }
