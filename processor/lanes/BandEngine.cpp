@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -21,18 +19,6 @@ namespace
             mask |= 1u << (2 * band + channel);
 
         return mask;
-    }
-
-    // Puts the states of the lanes outside the mask back to the held ones: for those lanes the
-    // filter has not run.
-    void restoreOtherLanes (LaneBiquad& filter, const LaneBiquad& held, LaneMask running) noexcept
-    {
-        for (int lane = 0; lane < laneCount; ++lane)
-            if (! containsLane (running, lane))
-            {
-                filter.state1.lane[lane] = held.state1.lane[lane];
-                filter.state2.lane[lane] = held.state2.lane[lane];
-            }
     }
 
     void restoreOtherLanes (LaneDcBlocker& blocker, const LaneDcBlocker& held, LaneMask running) noexcept
@@ -330,13 +316,6 @@ bool BandEngine::isAtRest (LaneMask lanes, const LaneOversampler& path, int numS
 
     // ...and every state the band's stages would run at exactly +0 (the biquads' designs, shelves
     // and a high-pass, have a b0 above zero, so they give +0 for silence).
-    const auto isPositiveZero = [] (float x)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof (bits));
-        return bits == 0;
-    };
-
     for (int lane = 0; lane < laneCount; ++lane)
     {
         if (! containsLane (lanes, lane))
@@ -358,8 +337,6 @@ void BandEngine::runSaturationPath (LaneOversampler& oversampler, LaneMask lanes
     if (lanes == 0)
         return;
 
-    const auto factor = 1 << oversampler.getFactorExponent();
-
     // The stage's slices: its oversampler is initialised for sliceLength samples, and both the
     // oversampler and the shelf snap their states at the end of every slice.
     for (int start = 0; start < numSamples; start += sliceLength)
@@ -375,7 +352,7 @@ void BandEngine::runSaturationPath (LaneOversampler& oversampler, LaneMask lanes
         // lane folds: the frames take a tanh in every lane, which Wavefold does not need);
         // otherwise band by band over the band's lanes only, packed densely, so empty lanes cost
         // nothing. Each sample goes through the same curve computation wherever it sits.
-        const auto numOversampled = length * factor;
+        const auto numOversampled = length << oversampler.getFactorExponent();
         const auto wavefold = static_cast<int> (SaturationMode::Wavefold);
         const auto overFrames = lanes == allLanes && std::find (std::begin (modes), std::end (modes), wavefold) == std::end (modes);
 
@@ -410,7 +387,7 @@ void BandEngine::runSaturationPath (LaneOversampler& oversampler, LaneMask lanes
         }
 
         const auto held = harmonicShelf;
-        kernels->processBiquad (harmonicShelf, oversampled, length * factor);
+        kernels->processBiquad (harmonicShelf, oversampled, numOversampled);
         restoreOtherLanes (harmonicShelf, held, lanes);
 
         oversampler.processSamplesDown (path, length);
@@ -507,7 +484,9 @@ void BandEngine::excite (std::array<BandProcessor, maxBands>& bands, int numSamp
         copyLanes (slice, path, length, running);
         auto* oversampled = exciterOversampler.processSamplesUp (path, length, running);
 
-        for (int i = 0; i < length * 4; ++i)
+        const auto numOversampled = length << exciterOversampler.getFactorExponent();
+
+        for (int i = 0; i < numOversampled; ++i)
             for (int lane = 0; lane < laneCount; ++lane)
             {
                 const auto x = oversampled[i * laneCount + lane];

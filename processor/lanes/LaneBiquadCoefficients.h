@@ -4,11 +4,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <cstdint>
-#include <cstring>
-
-// Loading JUCE's coefficient objects into the lanes of a LaneBiquad, and its rest test. Real-time
-// safe: plain copies and comparisons.
+// Loading JUCE's coefficient objects into the lanes of a LaneBiquad, putting held lanes back, and
+// its rest test. Real-time safe: plain copies and comparisons.
 
 // Copies a second-order design (JUCE's normalised b0, b1, b2, a1, a2) into one lane; the lane's
 // states carry on, as a JUCE filter's do when its coefficient object is given a new design.
@@ -32,17 +29,22 @@ inline void resetLane (LaneBiquad& filter, int lane) noexcept
     filter.state2.lane[lane] = 0.0f;
 }
 
+// Puts the states of the lanes outside the mask back to the held ones (a copy of the filter taken
+// before it ran): for those lanes the filter has not run.
+inline void restoreOtherLanes (LaneBiquad& filter, const LaneBiquad& held, LaneMask running) noexcept
+{
+    for (int lane = 0; lane < laneCount; ++lane)
+        if (! containsLane (running, lane))
+        {
+            filter.state1.lane[lane] = held.state1.lane[lane];
+            filter.state2.lane[lane] = held.state2.lane[lane];
+        }
+}
+
 // True when both states of the lane are exactly +0 (where the block-end snapping leaves a filter
 // that has settled). Given silence, such a lane gives +0 samples whenever its b0 is not negative,
 // as with every shelf, peak and high-pass design, and its states end the block at +0 again.
 inline bool laneIsAtRest (const LaneBiquad& filter, int lane) noexcept
 {
-    const auto isPositiveZero = [] (float x)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof (bits));
-        return bits == 0;
-    };
-
     return isPositiveZero (filter.state1.lane[lane]) && isPositiveZero (filter.state2.lane[lane]);
 }

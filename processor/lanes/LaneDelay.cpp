@@ -3,8 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 void LaneDelay::prepare (int newMaxDelay)
 {
@@ -75,16 +73,7 @@ bool LaneDelay::laneIsAtRest (int lane) const noexcept
     jassert (juce::isPositiveAndBelow (lane, laneCount));
     const auto* line = storage.data() + (size_t) lane * (size_t) capacity;
 
-    for (int i = 0; i < capacity; ++i)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, line + i, sizeof (bits));
-
-        if (bits != 0)
-            return false;
-    }
-
-    return true;
+    return std::all_of (line, line + capacity, isPositiveZero);
 }
 
 void LaneDelay::skipAhead (int numFrames, LaneMask lanes) noexcept

@@ -52,12 +52,10 @@ void LaneEqualiser::process (const Section& lowShelf, const Section& bell, const
     const LaneBiquad held[3] { sections[0], sections[1], sections[2] };
     kernels->processBiquadCascade (sections, 3, f, numSamples);
 
+    const auto channelLanes = (LaneMask) ((1u << numChannels) - 1u);
+
     for (int n = 0; n < 3; ++n)
-        for (int lane = numChannels; lane < laneCount; ++lane)
-        {
-            sections[n].state1.lane[lane] = held[n].state1.lane[lane];
-            sections[n].state2.lane[lane] = held[n].state2.lane[lane];
-        }
+        restoreOtherLanes (sections[n], held[n], channelLanes);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {

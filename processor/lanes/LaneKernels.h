@@ -14,6 +14,8 @@
 // kernels only read and write the buffers and state records they are given.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 constexpr int laneCount = 8;
 
@@ -22,6 +24,14 @@ using LaneMask = unsigned int;
 constexpr LaneMask allLanes = (1u << laneCount) - 1u;
 
 constexpr bool containsLane (LaneMask mask, int lane) noexcept { return ((mask >> lane) & 1u) != 0; }
+
+// True when x is exactly +0 (not -0): the value a settled state or a silent stored sample holds.
+inline bool isPositiveZero (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits == 0;
+}
 
 // One float per lane.
 struct alignas (32) LaneValues

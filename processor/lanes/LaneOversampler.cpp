@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace
 {
@@ -194,16 +192,6 @@ void LaneOversampler::restoreHeldLanes() noexcept
             delay.ring[(delay.position + k) % size].lane[lane] = heldDelay.ring[(heldDelay.position + k) % size].lane[lane];
 
         delay.lastOutput.lane[lane] = heldDelay.lastOutput.lane[lane];
-    }
-}
-
-namespace
-{
-    bool isPositiveZero (float x) noexcept
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof (bits));
-        return bits == 0;
     }
 }
 
