@@ -41,19 +41,16 @@ public:
     bool laneIsAtRest (int lane) const noexcept;
 
     int getFactorExponent() const noexcept { return (int) stages.size(); }
-    int getMaxBlockSize() const noexcept { return maxBlockSize; }
 
     void setKernels (const LaneKernels& kernelsToUse) noexcept { kernels = &kernelsToUse; }
-    const LaneKernels& getKernels() const noexcept { return *kernels; }
-
-    std::vector<LaneHalfBandStage> stages;  // stage n runs at 2^(n + 1) times the rate
-    LaneThiranDelay delay;
-    bool delayActive = false;               // the oversampler's fractional delay is above zero
 
 private:
     void holdStates() noexcept;
     void restoreHeldLanes() noexcept;
 
+    std::vector<LaneHalfBandStage> stages;       // stage n runs at 2^(n + 1) times the rate
+    LaneThiranDelay delay;
+    bool delayActive = false;                    // the oversampler's fractional delay is above zero
     const LaneKernels* kernels = &sse2LaneKernels();
     std::vector<LaneHalfBandStage> heldStages;   // the states before the pair, while lanes are held
     LaneThiranDelay heldDelay;

@@ -16,8 +16,6 @@
  #error "LaneVectors.h belongs to the lane kernel translation units only"
 #endif
 
-constexpr int lanesPerValue = 8;
-
 struct Sse2Lanes
 {
     __m128 lo, hi;
