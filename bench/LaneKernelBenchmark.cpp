@@ -59,9 +59,15 @@ namespace
         return buffer;
     }
 
-    const LaneKernels* kernelsNamed (bool avx2)
+    // The AVX2 or the SSE2 set; nullptr, with the benchmark marked skipped, when the CPU lacks AVX2.
+    const LaneKernels* kernelsOrSkip (benchmark::State& state, bool avx2)
     {
-        return avx2 ? avx2LaneKernels() : &sse2LaneKernels();
+        const auto* kernels = avx2 ? avx2LaneKernels() : &sse2LaneKernels();
+
+        if (kernels == nullptr)
+            state.SkipWithError ("this CPU has no AVX2");
+
+        return kernels;
     }
 
     auto shelfDesign (int index)
@@ -94,10 +100,10 @@ namespace
 
     void biquadLanes (benchmark::State& state, bool avx2)
     {
-        const auto* kernels = kernelsNamed (avx2);
+        const auto* kernels = kernelsOrSkip (state, avx2);
 
         if (kernels == nullptr)
-            return state.SkipWithError ("this CPU has no AVX2");
+            return;
 
         LaneBiquad filter;
 
@@ -140,10 +146,10 @@ namespace
 
     void biquadPairLanes (benchmark::State& state, bool avx2)
     {
-        const auto* kernels = kernelsNamed (avx2);
+        const auto* kernels = kernelsOrSkip (state, avx2);
 
         if (kernels == nullptr)
-            return state.SkipWithError ("this CPU has no AVX2");
+            return;
 
         LaneBiquad sections[2];
 
@@ -186,10 +192,10 @@ namespace
 
     void oversampleLanes (benchmark::State& state, bool avx2)
     {
-        const auto* kernels = kernelsNamed (avx2);
+        const auto* kernels = kernelsOrSkip (state, avx2);
 
         if (kernels == nullptr)
-            return state.SkipWithError ("this CPU has no AVX2");
+            return;
 
         LaneOversampler oversampler;
         oversampler.prepare ((int) state.range (0), blockSize);
@@ -225,10 +231,10 @@ namespace
 
     void tanhLanes (benchmark::State& state, bool avx2)
     {
-        const auto* kernels = kernelsNamed (avx2);
+        const auto* kernels = kernelsOrSkip (state, avx2);
 
         if (kernels == nullptr)
-            return state.SkipWithError ("this CPU has no AVX2");
+            return;
 
         auto values = noiseFrames (blockSize * 4, 7);
         std::vector<float> out (values.size());
@@ -265,10 +271,10 @@ namespace
 
     void saturationLanes (benchmark::State& state, bool avx2)
     {
-        const auto* kernels = kernelsNamed (avx2);
+        const auto* kernels = kernelsOrSkip (state, avx2);
 
         if (kernels == nullptr)
-            return state.SkipWithError ("this CPU has no AVX2");
+            return;
 
         const auto source = noiseFrames (blockSize * 4, 7);
         auto values = source;
@@ -310,10 +316,10 @@ namespace
 
     void mixedCurvesLanes (benchmark::State& state, bool avx2)
     {
-        const auto* kernels = kernelsNamed (avx2);
+        const auto* kernels = kernelsOrSkip (state, avx2);
 
         if (kernels == nullptr)
-            return state.SkipWithError ("this CPU has no AVX2");
+            return;
 
         const auto source = noiseFrames (blockSize * 4, 7);
         auto frames = source;
@@ -379,10 +385,10 @@ namespace
 
     void bandStagesLanes (benchmark::State& state, StageSettings settings, bool avx2)
     {
-        const auto* kernels = kernelsNamed (avx2);
+        const auto* kernels = kernelsOrSkip (state, avx2);
 
         if (kernels == nullptr)
-            return state.SkipWithError ("this CPU has no AVX2");
+            return;
 
         // The coefficients come from real stages, designed as they design them.
         SaturationStage saturationDesign;
