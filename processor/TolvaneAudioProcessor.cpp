@@ -238,7 +238,7 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
 
     updateCrossover (rate);
 
-    bandEngine.prepare (bands, rate, samplesPerBlock, channels);
+    bandEngine.prepare (bands, samplesPerBlock, channels);
     preEqLanes.prepare (samplesPerBlock);
     postEqLanes.prepare (samplesPerBlock);
     bandEngineActive = runBandsInLanes;

@@ -64,8 +64,7 @@ namespace
     }
 }
 
-void BandEngine::prepare (const std::array<BandProcessor, maxBands>& bands, double /*sampleRate*/, int maxBlockSize,
-                          int numChannels)
+void BandEngine::prepare (const std::array<BandProcessor, maxBands>& bands, int maxBlockSize, int numChannels)
 {
     kernels = &activeLaneKernels();
     preparedChannels = numChannels;

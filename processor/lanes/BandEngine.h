@@ -34,7 +34,7 @@ public:
 
     // For the bands as prepared with the same rate, block size and channel count; picks the kernel
     // set activeLaneKernels() returns at this moment.
-    void prepare (const std::array<BandProcessor, maxBands>& bands, double sampleRate, int maxBlockSize, int numChannels);
+    void prepare (const std::array<BandProcessor, maxBands>& bands, int maxBlockSize, int numChannels);
 
     // Clears every lane state, as BandProcessor::reset clears the stages' states.
     void reset() noexcept;
