@@ -35,16 +35,21 @@ namespace signal_measure
         return copy;
     }
 
+    // Fills every channel with uniform noise in -amplitude..amplitude drawn from the generator,
+    // channel after channel; allocates nothing, so an audio thread of a test may call it.
+    inline void fillNoise (juce::AudioBuffer<float>& buffer, float amplitude, juce::Random& random)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+    }
+
     // Uniform noise in -amplitude..amplitude, reproducible from the seed.
     inline juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, float amplitude, juce::int64 seed)
     {
         juce::Random random (seed);
         juce::AudioBuffer<float> buffer (numChannels, numSamples);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
-
+        fillNoise (buffer, amplitude, random);
         return buffer;
     }
 
