@@ -229,6 +229,14 @@ namespace signal_measure
         return { { 1 + alpha * A, c2, 1 - alpha * A }, { 1 + alpha / A, c2, 1 - alpha / A } };
     }
 
+    // The first-order high-pass (bilinear, corner pre-warped) as a biquad without second-order
+    // terms: (1 - z^-1) / (1 + k) over 1 + (k - 1) / (k + 1) z^-1, k = tan (pi f / fs).
+    inline Biquad firstOrderHighPass (double fs, double f)
+    {
+        const auto k = std::tan (pi * f / fs);
+        return { { 1.0 / (1.0 + k), -1.0 / (1.0 + k), 0.0 }, { 1.0, (k - 1.0) / (k + 1.0), 0.0 } };
+    }
+
     // The phase of a band split into numBands Linkwitz-Riley bands at the split points 250, 1500
     // and 6000 Hz (Q the float 0.707), in double precision: one second-order all-pass per split
     // in use, each with the Butterworth low-pass poles and the mirrored numerator. Two bands sum
