@@ -135,10 +135,7 @@ namespace
 
         juce::AudioBuffer<float>& next()
         {
-            for (int c = 0; c < 2; ++c)
-                for (int s = 0; s < blockSize; ++s)
-                    block.setSample (c, s, 0.7f * (2.0f * random.nextFloat() - 1.0f));
-
+            signal_measure::fillNoise (block, 0.7f, random);
             return block;
         }
     };

@@ -15,23 +15,16 @@ namespace
     juce::AudioBuffer<float> runThrough (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
                                          bool hostBypass)
     {
-        juce::AudioBuffer<float> output (2, input.getNumSamples());
-        juce::AudioBuffer<float> block (2, blockSize);
+        auto output = signal_measure::copyOf (input);
         juce::MidiBuffer midi;
 
-        for (int start = 0; start < input.getNumSamples(); start += blockSize)
+        signal_measure::processInBlocks (output, blockSize, [&] (juce::AudioBuffer<float>& block)
         {
-            for (int c = 0; c < 2; ++c)
-                block.copyFrom (c, 0, input, c, start, blockSize);
-
             if (hostBypass)
                 instance.processBlockBypassed (block, midi);
             else
                 instance.processBlock (block, midi);
-
-            for (int c = 0; c < 2; ++c)
-                output.copyFrom (c, start, block, c, 0, blockSize);
-        }
+        });
 
         return output;
     }

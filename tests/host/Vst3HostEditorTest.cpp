@@ -4,6 +4,7 @@
 
 #include "DesktopSupport.h"
 #include "HostSupport.h"
+#include "SignalMeasure.h"
 
 #include <atomic>
 #include <cmath>
@@ -33,10 +34,7 @@ TEST_F (HostFixture, EditorOnDisplayKeepsItsSizeAndSurvivesReopeningDuringPlayba
 
         while (running.load())
         {
-            for (int c = 0; c < 2; ++c)
-                for (int s = 0; s < blockSize; ++s)
-                    buffer.setSample (c, s, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-
+            signal_measure::fillNoise (buffer, 0.5f, random);
             instance->processBlock (buffer, midi);
             ++blocks;
             std::this_thread::sleep_for (std::chrono::milliseconds (2));

@@ -243,7 +243,7 @@ TEST (BlockDriver, BypassFadesToTheInputDelayedByTheLatencyAndStillMeters)
     ASSERT_GT (latency, 0);
 
     // A sine of peak 0.1 running across the blocks, 10 whole periods per block.
-    const auto sineAt = [] (int index) { return (float) (0.1 * std::sin (2.0 * pi * 1000.0 * index / 48000.0)); };
+    const auto sineAt = [wave = sine (0.1, 1000.0, 48000.0)] (int index) { return wave (0, index); };
     int position = 0;
     const auto nextBlock = [&]
     {

@@ -166,6 +166,14 @@ TEST (ExciterStage, LatencyIsTheOversamplers)
     // delays by 6 whole host samples.
     stage.prepare (sampleRate, blockSize, 2);
     EXPECT_EQ (stage.getLatencyInSamples(), 6);
+
+    // The acting exciter's output (band plus shaped part) is noise arriving exactly that late.
+    const auto input = makeNoise (2, length, 0.5f, 11);
+    auto output = copyOf (input);
+    processInBlocks (output, blockSize, [&] (auto& block) { stage.process (block, 1.0f, 1.0f); });
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (lagOfPeakCorrelation (input, output, channel, 48), 6) << channel;
 }
 
 TEST (ExciterStage, OversizedBlocksAreProcessedSafelyAndGrowTheCopy)

@@ -115,6 +115,32 @@ namespace
         DcBlocker dcBlocker;
     };
 
+    // The delay from input to output, in host samples, of a low sine over [start, start + window)
+    // of the first channel, from the phase of its component.
+    double measuredSineDelay (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
+                              double frequency, int start, int window)
+    {
+        return (std::arg (sineComponent (input, 0, start, window, frequency, sampleRate))
+                - std::arg (sineComponent (output, 0, start, window, frequency, sampleRate)))
+               / (twoPi * frequency / sampleRate);
+    }
+
+    // The phase delay, in host samples, of a filter running at filterRate, at a frequency.
+    double phaseDelay (const Biquad& filter, double frequency, double filterRate)
+    {
+        return -std::arg (filter.response (frequency, filterRate)) / (twoPi * frequency / sampleRate);
+    }
+
+    // The stage's harmonic shelf as it stands, in double precision.
+    Biquad harmonicShelfOf (const SaturationStage& stage)
+    {
+        const auto& c = stage.harmonicShelf.state->coefficients;
+        return { { c[0], c[1], c[2] }, { 1.0, c[3], c[4] } };
+    }
+
+    // The DC blocker after every band's stage, at the host rate.
+    const Biquad dcBlockerFilter = firstOrderHighPass (sampleRate, DcBlocker::cornerHz);
+
     std::vector<float> highShelfDesign (double rate, float harmonicReduction)
     {
         return coefficientsOf (Coefficients::makeHighShelf (rate, 8000.0f, 0.707f,
@@ -390,18 +416,9 @@ TEST (SaturationStage, LatencyIsThe16xOversamplersAndMatchesTheMeasuredDelay)
     auto output = copyOf (input);
     processInBlocks (output, blockSize, [&] (auto& block) { stage.process (block, 0.0f, 0.7f, 4); });
 
-    const auto phaseIn = std::arg (sineComponent (input, 0, start, window, frequency, sampleRate));
-    const auto phaseOut = std::arg (sineComponent (output, 0, start, window, frequency, sampleRate));
-    const auto measuredDelay = (phaseIn - phaseOut) / (twoPi * frequency / sampleRate);
-
-    const auto& c = stage.harmonicShelf.state->coefficients;
-    const double b[] { c[0], c[1], c[2] }, a[] { 1.0, c[3], c[4] };
-    const auto shelfDelay = -std::arg (biquadResponse (b, a, frequency, 16.0 * sampleRate)) / (twoPi * frequency / sampleRate);
-
-    // The first-order high-pass (bilinear): (1 - z^-1) / (1 + k) over 1 + (k - 1) / (k + 1) z^-1.
-    const auto k = std::tan (pi * DcBlocker::cornerHz / sampleRate);
-    const double dcB[] { 1.0 / (1.0 + k), -1.0 / (1.0 + k), 0.0 }, dcA[] { 1.0, (k - 1.0) / (k + 1.0), 0.0 };
-    const auto dcBlockerDelay = -std::arg (biquadResponse (dcB, dcA, frequency, sampleRate)) / (twoPi * frequency / sampleRate);
+    const auto measuredDelay = measuredSineDelay (input, output, frequency, start, window);
+    const auto shelfDelay = phaseDelay (harmonicShelfOf (stage), frequency, 16.0 * sampleRate);
+    const auto dcBlockerDelay = phaseDelay (dcBlockerFilter, frequency, sampleRate);
 
     EXPECT_GT (shelfDelay, 0.0);
     EXPECT_LT (dcBlockerDelay, 0.0);
@@ -446,10 +463,7 @@ TEST (SaturationStage, EveryPathAndTheSkippedStageDelayByTheReportedLatency)
     const double frequency = 50.0, amplitude = 1.0e-3;
     const int length = 256 * blockSize, window = 9600, start = length - window;
     const auto input = makeSine (2, length, frequency, amplitude, sampleRate);
-    const auto w = twoPi * frequency / sampleRate;
-    const auto k = std::tan (pi * DcBlocker::cornerHz / sampleRate);
-    const double dcB[] { 1.0 / (1.0 + k), -1.0 / (1.0 + k), 0.0 }, dcA[] { 1.0, (k - 1.0) / (k + 1.0), 0.0 };
-    const auto dcBlockerDelay = -std::arg (biquadResponse (dcB, dcA, frequency, sampleRate)) / w;
+    const auto dcBlockerDelay = phaseDelay (dcBlockerFilter, frequency, sampleRate);
 
     struct Row { const char* name; bool run; bool highPath; double rateMultiplier; };
     const Row rows[] { { "4x path", true, false, 4.0 }, { "16x path", true, true, 16.0 }, { "skipped", false, false, 0.0 } };
@@ -471,17 +485,10 @@ TEST (SaturationStage, EveryPathAndTheSkippedStageDelayByTheReportedLatency)
                 stage.skip (block);
         });
 
-        const auto measuredDelay = (std::arg (sineComponent (input, 0, start, window, frequency, sampleRate))
-                                    - std::arg (sineComponent (output, 0, start, window, frequency, sampleRate))) / w;
-
-        double filterDelay = 0.0;
-
-        if (row.run)
-        {
-            const auto& c = stage.harmonicShelf.state->coefficients;
-            const double b[] { c[0], c[1], c[2] }, a[] { 1.0, c[3], c[4] };
-            filterDelay = -std::arg (biquadResponse (b, a, frequency, row.rateMultiplier * sampleRate)) / w + dcBlockerDelay;
-        }
+        const auto measuredDelay = measuredSineDelay (input, output, frequency, start, window);
+        const auto filterDelay = row.run ? phaseDelay (harmonicShelfOf (stage), frequency, row.rateMultiplier * sampleRate)
+                                               + dcBlockerDelay
+                                         : 0.0;
 
         EXPECT_NEAR (measuredDelay - filterDelay, stage.getLatencyInSamples(), 0.01);
     }
@@ -498,8 +505,7 @@ TEST (SaturationStage, EveryPathAndTheSkippedStageDelayByTheReportedLatency)
             oversampler->processSamplesDown (audio);
         });
 
-        const auto measuredDelay = (std::arg (sineComponent (input, 0, start, window, frequency, sampleRate))
-                                    - std::arg (sineComponent (output, 0, start, window, frequency, sampleRate))) / w;
+        const auto measuredDelay = measuredSineDelay (input, output, frequency, start, window);
         EXPECT_NEAR (measuredDelay, std::trunc (oversampler->getLatencyInSamples()), 0.01) << factorExponent;
         EXPECT_EQ ((int) oversampler->getLatencyInSamples(), 6) << factorExponent;
     }

@@ -65,6 +65,19 @@ TEST (SpectrumAnalyser, PublishedSpectrumIsEmptyBeforePrepareAndZeroAfter)
 
 namespace
 {
+    // The analysis figures of a snapshot, in one comparable list.
+    std::vector<float> fieldsOf (const AnalysisSnapshot& s)
+    {
+        return { s.midRatio, s.flatness, s.crest, s.highRatio, s.level };
+    }
+
+    std::vector<float> publishedSpectrum (const SpectrumAnalyser& analyser)
+    {
+        std::vector<float> spectrum (spectrumBinCount);
+        analyser.copySpectrum (spectrum.data(), spectrumBinCount);
+        return spectrum;
+    }
+
     // A processor at 48 kHz with 512-sample blocks and a full-scale sine centred on bin 100.
     struct BinOneHundred : testing::Test
     {
@@ -120,8 +133,7 @@ TEST_F (BinOneHundred, OppositePhaseChannelsGiveTheFallbackSnapshot)
     EXPECT_EQ (snapshot.level, 0.0f);
     EXPECT_EQ (processor.harmonicActivity.load(), 0.0f);
 
-    std::vector<float> spectrum (spectrumBinCount);
-    processor.analyser.copySpectrum (spectrum.data(), spectrumBinCount);
+    const auto spectrum = publishedSpectrum (processor.analyser);
 
     for (int k = 0; k < spectrumBinCount; ++k)
         ASSERT_LT (spectrum[(size_t) k], 1.0e-6f) << k;
@@ -138,20 +150,17 @@ TEST (SpectrumAnalyser, ReleaseResourcesEmptiesTheFifoAndZeroesTheSnapshot)
     ASSERT_EQ (processor.analyser.fifoIndex, 512);
     ASSERT_GT (processor.analyser.snapshot.flatness, 0.0f);
 
-    std::vector<float> before (spectrumBinCount), after (spectrumBinCount);
-    processor.analyser.copySpectrum (before.data(), spectrumBinCount);
+    const auto before = publishedSpectrum (processor.analyser);
 
     processor.releaseResources();
 
     EXPECT_EQ (processor.analyser.fifoIndex, 0);
     EXPECT_EQ (processor.analyser.fifo.getMagnitude (0, SpectrumAnalyser::fifoLength), 0.0f);
 
-    const auto& s = processor.analyser.snapshot;
-    EXPECT_EQ (std::vector<float> ({ s.midRatio, s.flatness, s.crest, s.highRatio, s.level }), std::vector<float> (5, 0.0f));
+    EXPECT_EQ (fieldsOf (processor.analyser.snapshot), std::vector<float> (5, 0.0f));
 
     // The published spectrum and the hop count stay.
-    processor.analyser.copySpectrum (after.data(), spectrumBinCount);
-    EXPECT_EQ (before, after);
+    EXPECT_EQ (publishedSpectrum (processor.analyser), before);
     EXPECT_EQ (processor.analysisHopCounter, 3 * 256);
 }
 
@@ -239,18 +248,6 @@ namespace
             result.spectrum.push_back (data[(size_t) k] * (1.0f / 512.0f));
 
         return result;
-    }
-
-    std::vector<float> fieldsOf (const AnalysisSnapshot& s)
-    {
-        return { s.midRatio, s.flatness, s.crest, s.highRatio, s.level };
-    }
-
-    std::vector<float> publishedSpectrum (const SpectrumAnalyser& analyser)
-    {
-        std::vector<float> spectrum (spectrumBinCount);
-        analyser.copySpectrum (spectrum.data(), spectrumBinCount);
-        return spectrum;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "DesktopSupport.h"
 #include "ProcessorSettings.h"
+#include "SignalMeasure.h"
 #include "TolvaneAudioProcessor.h"
 #include "TolvaneAudioProcessorEditor.h"
 
@@ -69,13 +70,7 @@ namespace editor_support
     // parameters (the band count among them).
     inline void processOneBlock (TolvaneAudioProcessor& processor, int blockSize = 512)
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::Random random (7);
-
-        for (int c = 0; c < 2; ++c)
-            for (int s = 0; s < blockSize; ++s)
-                buffer.setSample (c, s, 0.1f * (2.0f * random.nextFloat() - 1.0f));
-
+        auto buffer = signal_measure::makeNoise (2, blockSize, 0.1f, 7);
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
     }

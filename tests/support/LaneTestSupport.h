@@ -2,12 +2,16 @@
 
 #include "LaneKernels.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Helpers for the lane kernel tests: running a test once per kernel set (SSE2 always, AVX2 where
 // the CPU has it) and comparing lanes with the scalar code they repeat.
@@ -55,6 +59,26 @@ namespace lane_test
         float x;
         std::memcpy (&x, &bits, sizeof (x));
         return x;
+    }
+
+    // Copies a stereo pair of lanes (lanes 2 pair and 2 pair + 1) of the first numSamples frames
+    // into the first numSamples samples of the buffer's two channels, to run a scalar reference on.
+    inline void copyPairInto (juce::AudioBuffer<float>& buffer, const float* frames, int pair, int numSamples)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, frames[(size_t) (i * laneCount + 2 * pair + channel)]);
+    }
+
+    // The inputs followed by each of them negated, so that a check covers both signs.
+    inline std::vector<float> withBothSigns (std::vector<float> inputs)
+    {
+        const auto count = inputs.size();
+
+        for (size_t i = 0; i < count; ++i)
+            inputs.push_back (-inputs[i]);
+
+        return inputs;
     }
 
     // The same sample: the same bits, or both not-a-number (the compiler may order the operands

@@ -35,16 +35,21 @@ namespace signal_measure
         return copy;
     }
 
+    // Fills every channel with uniform noise in -amplitude..amplitude drawn from the generator,
+    // channel after channel; allocates nothing, so an audio thread of a test may call it.
+    inline void fillNoise (juce::AudioBuffer<float>& buffer, float amplitude, juce::Random& random)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+    }
+
     // Uniform noise in -amplitude..amplitude, reproducible from the seed.
     inline juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, float amplitude, juce::int64 seed)
     {
         juce::Random random (seed);
         juce::AudioBuffer<float> buffer (numChannels, numSamples);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
-
+        fillNoise (buffer, amplitude, random);
         return buffer;
     }
 
@@ -222,6 +227,14 @@ namespace signal_measure
     {
         const auto A = std::sqrt (gain), w = 2.0 * pi * f / fs, alpha = std::sin (w) / (2.0 * q), c2 = -2.0 * std::cos (w);
         return { { 1 + alpha * A, c2, 1 - alpha * A }, { 1 + alpha / A, c2, 1 - alpha / A } };
+    }
+
+    // The first-order high-pass (bilinear, corner pre-warped) as a biquad without second-order
+    // terms: (1 - z^-1) / (1 + k) over 1 + (k - 1) / (k + 1) z^-1, k = tan (pi f / fs).
+    inline Biquad firstOrderHighPass (double fs, double f)
+    {
+        const auto k = std::tan (pi * f / fs);
+        return { { 1.0 / (1.0 + k), -1.0 / (1.0 + k), 0.0 }, { 1.0, (k - 1.0) / (k + 1.0), 0.0 } };
     }
 
     // The phase of a band split into numBands Linkwitz-Riley bands at the split points 250, 1500

@@ -8,6 +8,7 @@
 
 #include "DesktopSupport.h"
 #include "ProcessorSettings.h"
+#include "SignalMeasure.h"
 #include "TolvaneAudioProcessor.h"
 #include "TolvaneAudioProcessorEditor.h"
 
@@ -43,16 +44,13 @@ int main (int argc, char** argv)
 
         while (running.load())
         {
-            for (int c = 0; c < 2; ++c)
-                for (int s = 0; s < blockSize; ++s)
-                    buffer.setSample (c, s, 0.8f * (2.0f * random.nextFloat() - 1.0f));
-
+            signal_measure::fillNoise (buffer, 0.8f, random);
             processor->processBlock (buffer, midi);
             ++blocks;
         }
     });
 
-    std::thread editor ([&]
+    std::thread displayReader ([&]
     {
         std::vector<float> spectrum (spectrumBinCount);
         double checksum = 0.0;
@@ -133,7 +131,7 @@ int main (int argc, char** argv)
     running = false;
 
     audio.join();
-    editor.join();
+    displayReader.join();
     host.join();
 
     processor->releaseResources();

@@ -97,9 +97,7 @@ TEST_P (LaneBiquadTest, EveryLaneMatchesJuceFiltersSampleForSample)
 
         for (int f = 0; f < (int) filters.size(); ++f)
         {
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < numSamples; ++i)
-                    reference.setSample (channel, i, input[(size_t) (i * laneCount + 2 * f + channel)]);
+            lane_test::copyPairInto (reference, input.data(), f, numSamples);
 
             auto subBlock = juce::dsp::AudioBlock<float> (reference).getSubBlock (0, (size_t) numSamples);
             filters[(size_t) f].process (juce::dsp::ProcessContextReplacing<float> (subBlock));
@@ -219,9 +217,7 @@ TEST_P (LaneBiquadTest, CascadeMatchesJuceFiltersInSeries)
 
             for (int f = 0; f < laneCount / 2; ++f)
             {
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = 0; i < numSamples; ++i)
-                        reference.setSample (channel, i, input[(size_t) (i * laneCount + 2 * f + channel)]);
+                lane_test::copyPairInto (reference, input.data(), f, numSamples);
 
                 auto subBlock = juce::dsp::AudioBlock<float> (reference).getSubBlock (0, (size_t) numSamples);
 
@@ -272,9 +268,7 @@ TEST_P (LaneBiquadTest, SettledLanesAreAtRestAndGivePositiveZerosForSilence)
 
         for (int f = 0; f < (int) filters.size(); ++f)
         {
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < 64; ++i)
-                    reference.setSample (channel, i, frames[(size_t) (i * laneCount + 2 * f + channel)]);
+            lane_test::copyPairInto (reference, frames.data(), f, 64);
 
             juce::dsp::AudioBlock<float> block (reference);
             filters[(size_t) f].process (juce::dsp::ProcessContextReplacing<float> (block));

@@ -52,9 +52,7 @@ TEST_P (LaneDcBlockerTest, EveryLaneMatchesTheScalarBlockerSampleForSample)
         {
             reference.setSize (2, numSamples, false, false, true);
 
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < numSamples; ++i)
-                    reference.setSample (channel, i, expected[(size_t) (i * laneCount + 2 * b + channel)]);
+            lane_test::copyPairInto (reference, expected.data(), b, numSamples);
 
             juce::dsp::AudioBlock<float> referenceBlock (reference);
             blockers[(size_t) b].process (referenceBlock);

@@ -50,9 +50,7 @@ TEST (LaneDelay, EveryLaneMatchesTheCompensationDelaySampleForSample)
         {
             reference.setSize (2, numSamples, false, false, true);
 
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < numSamples; ++i)
-                    reference.setSample (channel, i, input[(size_t) (i * laneCount + 2 * b + channel)]);
+            lane_test::copyPairInto (reference, input.data(), b, numSamples);
 
             delays[(size_t) b].process (juce::dsp::AudioBlock<float> (reference));
 

@@ -77,9 +77,7 @@ static void expectLanesMatchJuceOversamplers (const LaneKernels& kernels, int fa
 
         for (int r = 0; r < (int) references.size(); ++r)
         {
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < numSamples; ++i)
-                    reference.setSample (channel, i, frames[(size_t) (i * laneCount + 2 * r + channel)]);
+            lane_test::copyPairInto (reference, frames.data(), r, numSamples);
 
             auto subBlock = juce::dsp::AudioBlock<float> (reference).getSubBlock (0, (size_t) numSamples);
             auto referenceOversampled = references[(size_t) r]->processSamplesUp (subBlock);
@@ -262,9 +260,7 @@ TEST_P (LaneOversamplerTest, LanesSettleToRestAndSilenceAtRestGivesPositiveZeros
 
         for (int r = 0; r < (int) references.size(); ++r)
         {
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < blockSize; ++i)
-                    reference.setSample (channel, i, frames[(size_t) (i * laneCount + 2 * r + channel)]);
+            lane_test::copyPairInto (reference, frames.data(), r, blockSize);
 
             juce::dsp::AudioBlock<float> block (reference);
             references[(size_t) r]->processSamplesUp (block);

@@ -8,6 +8,7 @@
 #include <vector>
 
 using lane_test::bitsOf;
+using lane_test::sameSample;
 
 namespace
 {
@@ -29,12 +30,7 @@ namespace
             inputs.push_back (scale * (2.0f * random.nextFloat() - 1.0f));
         }
 
-        const auto count = inputs.size();
-
-        for (size_t i = 0; i < count; ++i)
-            inputs.push_back (-inputs[i]);
-
-        return inputs;
+        return lane_test::withBothSigns (std::move (inputs));
     }
 }
 
@@ -62,10 +58,7 @@ TEST_P (LaneSaturationCurvesTest, EveryCurveMatchesTheScalarCurvesBitForBit)
 
             for (size_t i = 0; i < inputs.size(); ++i)
             {
-                const auto same = bitsOf (expected[i]) == bitsOf (actual[i])
-                                  || (std::isnan (expected[i]) && std::isnan (actual[i]));
-
-                if (! same && mismatches++ < 3)
+                if (! sameSample (expected[i], actual[i]) && mismatches++ < 3)
                     ADD_FAILURE() << "mode " << mode << ", pre-gain " << preGain << ", input " << inputs[i]
                                   << ": scalar " << expected[i] << ", lanes " << actual[i];
             }
@@ -110,11 +103,7 @@ TEST_P (LaneSaturationCurvesTest, FramesWithACurvePerLaneMatchTheScalarCurvesBit
             long mismatches = 0;
 
             for (int i = 0; i < numFrames; ++i)
-            {
-                const auto e = expected[(size_t) i];
-                const auto actual = frames[(size_t) (i * laneCount + lane)];
-                mismatches += (bitsOf (e) == bitsOf (actual) || (std::isnan (e) && std::isnan (actual))) ? 0 : 1;
-            }
+                mismatches += sameSample (expected[(size_t) i], frames[(size_t) (i * laneCount + lane)]) ? 0 : 1;
 
             EXPECT_EQ (mismatches, 0) << "configuration " << configuration << ", lane " << lane
                                       << ", mode " << modes[lane] << ", pre-gain " << preGains[lane];

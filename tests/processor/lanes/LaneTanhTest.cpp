@@ -65,12 +65,7 @@ namespace
         for (int k : { 1, 2, 3, 22, 23, 24, 56, 57, 58 })
             around (bitsOf ((float) (0.5 * (k - 0.5) * 0.69314718055994530942)));
 
-        const auto count = inputs.size();
-
-        for (size_t i = 0; i < count; ++i)
-            inputs.push_back (-inputs[i]);
-
-        return inputs;
+        return lane_test::withBothSigns (std::move (inputs));
     }
 }
 
