@@ -32,70 +32,51 @@ void OutputCeiling::process (juce::AudioBuffer<float>& buffer, int numSamples, f
     const auto change = end - gain;
     gain = end;
 
-    if (numSamples <= 0)
-        return;
+    // Both ways share every step but the tanh itself, which is the lane kernel's or the library's
+    // (bit for bit the same), so they give the same output.
+    constexpr int chunk = 256;
+    float x[chunk];
+    float c[chunk];
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
 
-        if (kernels != nullptr)
-            applyLanes (samples, numSamples, end, change);
-        else
-            applyScalar (samples, numSamples, end, change);
-    }
-}
-
-void OutputCeiling::applyScalar (float* samples, int n, float end, float change) noexcept
-{
-    if (change == 0.0f)
-    {
-        for (int s = 0; s < n; ++s)
-            samples[s] = std::tanh (samples[s] / end) * end;
-
-        return;
-    }
-
-    for (int s = 0; s < n; ++s)
-    {
-        const auto c = rampedGain (end, change, s, n);
-        samples[s] = std::tanh (samples[s] / c) * c;
-    }
-}
-
-void OutputCeiling::applyLanes (float* samples, int n, float end, float change) const noexcept
-{
-    constexpr int chunk = 256;
-    float x[chunk];
-    float c[chunk];
-
-    for (int start = 0; start < n; start += chunk)
-    {
-        const auto length = std::min (chunk, n - start);
-        auto* s = samples + start;
-
-        if (change == 0.0f)
+        for (int start = 0; start < numSamples; start += chunk)
         {
-            for (int i = 0; i < length; ++i)
-                x[i] = s[i] / end;
+            const auto length = std::min (chunk, numSamples - start);
+            auto* s = samples + start;
 
-            kernels->tanh (x, x, (std::size_t) length);
+            if (change == 0.0f)
+            {
+                for (int i = 0; i < length; ++i)
+                    x[i] = s[i] / end;
+            }
+            else
+            {
+                for (int i = 0; i < length; ++i)
+                {
+                    c[i] = rampedGain (end, change, start + i, numSamples);
+                    x[i] = s[i] / c[i];
+                }
+            }
 
-            for (int i = 0; i < length; ++i)
-                s[i] = x[i] * end;
+            if (kernels != nullptr)
+                kernels->tanh (x, x, (std::size_t) length);
+            else
+                for (int i = 0; i < length; ++i)
+                    x[i] = std::tanh (x[i]);
 
-            continue;
+            if (change == 0.0f)
+            {
+                for (int i = 0; i < length; ++i)
+                    s[i] = x[i] * end;
+            }
+            else
+            {
+                for (int i = 0; i < length; ++i)
+                    s[i] = x[i] * c[i];
+            }
         }
-
-        for (int i = 0; i < length; ++i)
-            c[i] = rampedGain (end, change, start + i, n);
-
-        for (int i = 0; i < length; ++i)
-            x[i] = s[i] / c[i];
-
-        kernels->tanh (x, x, (std::size_t) length);
-
-        for (int i = 0; i < length; ++i)
-            s[i] = x[i] * c[i];
     }
 }

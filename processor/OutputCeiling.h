@@ -33,9 +33,6 @@ public:
     float getGain() const noexcept { return gain; }
 
 private:
-    void applyLanes (float* samples, int numSamples, float start, float change) const noexcept;
-    static void applyScalar (float* samples, int numSamples, float start, float change) noexcept;
-
     const LaneKernels* kernels = nullptr; // the lane tanh, or nullptr for the library's
     float gain = 1.0f;
 };
