@@ -552,6 +552,13 @@ TEST (EmphasisEqualiser, HoldRestsOnTheValuesAtOnce)
     equaliser.hold (restingValues);
     EXPECT_FALSE (equaliser.isGliding());
     EXPECT_EQ (designsIn (equaliser), directDesigns (restingValues, 48000.0));
+
+    // So does preparing again, even at the same rate with the same values.
+    equaliser.process (juce::dsp::AudioBlock<float> (noise), movedValues);
+    ASSERT_TRUE (equaliser.isGliding());
+    equaliser.prepare (stereoSpec (48000.0, 128), false, movedValues);
+    EXPECT_FALSE (equaliser.isGliding());
+    EXPECT_EQ (designsIn (equaliser), directDesigns (movedValues, 48000.0));
 }
 
 //==================================================================================================
