@@ -62,7 +62,7 @@ void EmphasisEqualiser::reset() noexcept
     lanes.reset();
 
     if (isGliding())
-        restOn (glidePoint (glideLength));
+        restOn (givenValues());
 }
 
 void EmphasisEqualiser::hold (const Values& values) noexcept
@@ -112,7 +112,7 @@ void EmphasisEqualiser::process (const juce::dsp::AudioBlock<float>& block, cons
 EmphasisEqualiser::Values EmphasisEqualiser::glidePoint (int position) const noexcept
 {
     if (position >= glideLength)
-        return { cache[0], cache[1], cache[2], cache[3], cache[4], cache[5], cache[6] };
+        return givenValues();
 
     const auto progress = (double) position / (double) glideLength;
     Values values {};
@@ -124,6 +124,11 @@ EmphasisEqualiser::Values EmphasisEqualiser::glidePoint (int position) const noe
     }
 
     return values;
+}
+
+EmphasisEqualiser::Values EmphasisEqualiser::givenValues() const noexcept
+{
+    return { cache[0], cache[1], cache[2], cache[3], cache[4], cache[5], cache[6] };
 }
 
 bool EmphasisEqualiser::matchesCache (const Values& values) const noexcept

@@ -85,6 +85,7 @@ public:
     std::array<float, 8> cache { -1.0f, 0.0f, -1.0f, 0.0f, -1.0f, -1.0f, 0.0f, 0.0f };
 
 private:
+    Values givenValues() const noexcept; // the seven values last given, from the cache
     bool matchesCache (const Values& values) const noexcept;
     Values glidePoint (int position) const noexcept; // the values the glide reaches at a position
     void restOn (const Values& values) noexcept;

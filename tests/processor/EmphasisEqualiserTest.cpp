@@ -278,6 +278,42 @@ TEST (EmphasisEqualiser, FrequenciesPastHalfTheSampleRateStayStable)
     }
 }
 
+TEST (EmphasisEqualiser, WhileBypassedTheEqualisersAndTheCeilingFollowTheirValuesAtOnce)
+{
+    // Once the bypass fade is over nothing of the chain runs; what changes meanwhile is in force,
+    // without a glide, when the chain comes back.
+    TolvaneAudioProcessor processor;
+    prepare (processor, 48000.0, 256);
+    processor.bypassed = true;
+
+    for (int k = 0; k < 4; ++k)
+        processOneBlock (processor, 256);
+
+    setParameter (processor, "preEqBellGain", 6.0f);
+    setParameter (processor, "postEqHighShelfFreq", 12000.0f);
+    setParameter (processor, "outputCeiling", -6.0f);
+    processOneBlock (processor, 256);
+
+    EXPECT_FALSE (processor.preEmphasis.isGliding());
+    EXPECT_FALSE (processor.postEmphasis.isGliding());
+    EXPECT_EQ (processor.outputCeiling.getGain(), OutputCeiling::gainFor (-6.0f));
+
+    const auto pre = expectedDesigns (processor, "preEq", 48000.0);
+    const auto post = expectedDesigns (processor, "postEq", 48000.0);
+    const auto filters = eqFilters (processor);
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (filters[i]->state->coefficients, pre[i]);
+        EXPECT_EQ (filters[i + 3]->state->coefficients, post[i]);
+    }
+
+    const auto designs = processor.preEmphasis.getDesignCount() + processor.postEmphasis.getDesignCount();
+    processor.bypassed = false;
+    processOneBlock (processor, 256);
+    EXPECT_EQ (processor.preEmphasis.getDesignCount() + processor.postEmphasis.getDesignCount(), designs);
+}
+
 //==================================================================================================
 // The equaliser class itself, on real blocks.
 
