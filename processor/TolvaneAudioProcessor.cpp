@@ -347,7 +347,8 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
     dryPath.process (dryBuffer, numChannels, n, numBands);
 
     // Bypass (the editor's or the host's) fades to the input delayed by the latency; once the
-    // fade is over, nothing else runs.
+    // fade is over, nothing else runs, and the mix, the ceiling and the equalisers take their
+    // values without a ramp, so the chain comes back on the settings of that moment.
     const bool bypass = hostBypass || bypassed.load();
 
     if (outputBlend.bypassComplete (bypass))
