@@ -46,8 +46,11 @@ namespace
     // Both paths on the same input in the same run, one block each in turn, each timed on its
     // own: core_percent is the production path's, scalar_core_percent the scalar band path's,
     // and speedup their ratio.
+    // beforeBlock, when given, runs before every block of each processor, untimed (parameter
+    // changes, as a host's automation makes them between blocks).
     void runProcessBlock (benchmark::State& state, const std::function<void (TolvaneAudioProcessor&)>& setUp,
-                          Input input = Input::noise)
+                          Input input = Input::noise,
+                          const std::function<void (TolvaneAudioProcessor&, int)>& beforeBlock = {})
     {
         Side lanes (true), scalar (false);
 
@@ -60,10 +63,14 @@ namespace
         const auto noise = signal_measure::makeNoise (2, numNoiseBlocks * blockSize, 0.5f, 1234);
         juce::MidiBuffer midi;
         int next = 0;
+        int blockCount = 0;
         bool silent = false;
 
         const auto processNext = [&] (Side& side, bool timed)
         {
+            if (beforeBlock)
+                beforeBlock (side.processor, blockCount);
+
             for (int c = 0; c < 2; ++c)
             {
                 if (silent)
@@ -84,6 +91,7 @@ namespace
             processNext (lanes, timed);
             processNext (scalar, timed);
             next = (next + 1) % numNoiseBlocks;
+            ++blockCount;
         };
 
         // Two seconds of audio first, so the ramps have moved to their targets; for the silence
@@ -152,6 +160,29 @@ namespace
     void worstCaseTape (benchmark::State& state)     { worstCaseOnCurve (state, 0.25f); }
     void worstCaseWavefold (benchmark::State& state) { worstCaseOnCurve (state, 0.9f); }
 
+    // Default parameters while automation moves all fourteen equaliser values and the ceiling
+    // in every block, back and forth between two settings: both equalisers glide throughout.
+    void automatedEqualisers (benchmark::State& state)
+    {
+        runProcessBlock (state, [] (TolvaneAudioProcessor&) {}, Input::noise, [] (TolvaneAudioProcessor& p, int block)
+        {
+            const auto there = block % 2 == 0;
+
+            for (const juce::String prefix : { "preEq", "postEq" })
+            {
+                processor_settings::setPlain (p, prefix + "LowShelfFreq", there ? 300.0f : 80.0f);
+                processor_settings::setPlain (p, prefix + "LowShelfGain", there ? 6.0f : -3.0f);
+                processor_settings::setPlain (p, prefix + "BellFreq", there ? 3000.0f : 800.0f);
+                processor_settings::setPlain (p, prefix + "BellGain", there ? -6.0f : 4.0f);
+                processor_settings::setPlain (p, prefix + "BellQ", there ? 3.0f : 0.7f);
+                processor_settings::setPlain (p, prefix + "HighShelfFreq", there ? 12000.0f : 5000.0f);
+                processor_settings::setPlain (p, prefix + "HighShelfGain", there ? 5.0f : -5.0f);
+            }
+
+            processor_settings::setPlain (p, "outputCeiling", there ? -6.0f : -1.0f);
+        });
+    }
+
     // The worst case given digital silence after loud material, once everything has settled.
     void worstCaseSilence (benchmark::State& state)
     {
@@ -165,6 +196,7 @@ BENCHMARK (worstCase)->Name ("processBlock/worst_case")->Unit (benchmark::kMicro
 BENCHMARK (worstCaseTape)->Name ("processBlock/worst_case_tape")->Unit (benchmark::kMicrosecond);
 BENCHMARK (worstCaseWavefold)->Name ("processBlock/worst_case_wavefold")->Unit (benchmark::kMicrosecond);
 BENCHMARK (worstCaseSilence)->Name ("processBlock/worst_case_silence")->Unit (benchmark::kMicrosecond);
+BENCHMARK (automatedEqualisers)->Name ("processBlock/automated_equalisers")->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

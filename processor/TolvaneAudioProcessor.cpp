@@ -150,16 +150,6 @@ namespace
     // Q of every shelf and crossover section: the float 0.707, not 1/sqrt (2).
     constexpr float shelfQ = 0.707f;
 
-    // An equaliser frequency as it is designed: at low sample rates the high-shelf (below
-    // 40 kHz) and bell (below 16 kHz) ranges reach past half the rate, where the biquad designs
-    // turn unstable and the filter would silence the output for good. Such frequencies are
-    // designed just below half the rate; every other frequency is designed as it stands.
-    float equaliserDesignFrequency (float frequency, double rate) noexcept
-    {
-        const auto limit = (float) (rate * 0.49);
-        return frequency > limit ? limit : frequency;
-    }
-
     // The number of bands minus one selected by a plain bandCount value: the value plus 0.25,
     // truncated towards zero, gives 1 or 2 as such, 3 for 3 or more, 0 otherwise.
     int bandIndexForParameter (float bandCount) noexcept
@@ -191,12 +181,6 @@ namespace
     // float limit would overflow the filter states into NaN and silence the chain for good.
     constexpr float largestInputMagnitude = 1.0e10f;
     constexpr float largestOutputMagnitude = std::numeric_limits<float>::max();
-
-    template <typename Filter>
-    void processInPlace (Filter& filter, juce::dsp::AudioBlock<float>& block) noexcept
-    {
-        filter.process (juce::dsp::ProcessContextReplacing<float> (block));
-    }
 
     // 3 x the RMS of channels 0..k-1, limited to 0..1.
     float meterLevel (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
@@ -239,17 +223,12 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     updateCrossover (rate);
 
     bandEngine.prepare (bands, samplesPerBlock, channels);
-    preEqLanes.prepare (samplesPerBlock);
-    postEqLanes.prepare (samplesPerBlock);
     bandEngineActive = runBandsInLanes;
 
     const auto spec = stageSpec (rate, samplesPerBlock, channels);
-
-    for (auto* filter : { &preEqLowShelf, &preEqBell, &preEqHighShelf, &postEqLowShelf, &postEqBell, &postEqHighShelf })
-        filter->prepare (spec);
-
-    updatePreEq (rate);
-    updatePostEq (rate);
+    preEmphasis.prepare (spec, bandEngineActive, equaliserValues (ParamPos::preEq));
+    postEmphasis.prepare (spec, bandEngineActive, equaliserValues (ParamPos::postEq));
+    outputCeiling.prepare (parameterValues[ParamPos::outputCeiling]->load (std::memory_order_relaxed), bandEngineActive);
 
     const auto highOversampling = parameterValues[ParamPos::oversample4x]->load (std::memory_order_relaxed) > 0.5f;
 
@@ -276,8 +255,6 @@ void TolvaneAudioProcessor::releaseResources()
         band.reset();
 
     bandEngine.reset();
-    preEqLanes.reset();
-    postEqLanes.reset();
 
     for (auto& bandBuffer : bandBuffers)
         if (bandBuffer.getNumChannels() != 0 || bandBuffer.getNumSamples() != 0)
@@ -286,8 +263,8 @@ void TolvaneAudioProcessor::releaseResources()
     dryBuffer.clear();
     dryPath.reset();
 
-    for (auto* filter : { &preEqLowShelf, &preEqBell, &preEqHighShelf, &postEqLowShelf, &postEqBell, &postEqHighShelf })
-        filter->reset();
+    preEmphasis.reset();
+    postEmphasis.reset();
 }
 
 void TolvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -339,7 +316,7 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
     const auto exciterAmount = value (ParamPos::exciterAmount);
     const auto exciterEnabled = value (ParamPos::exciterEnabled);
     const auto bandCount = value (ParamPos::bandCount);
-    const auto outputCeiling = value (ParamPos::outputCeiling);
+    const auto ceilingDb = value (ParamPos::outputCeiling);
     const auto oversample4x = value (ParamPos::oversample4x);
 
     std::array<float, 4> drives {}, modes {}, harmonicReductions {}, bandGains {};
@@ -361,7 +338,6 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
     }
 
     const int numBands = bandIndex + 1;
-    const auto rate = sampleRate.load (std::memory_order_relaxed);
 
     for (auto& band : bands)
         band.saturation.useHighOversampling = oversample4x > 0.5f;
@@ -371,7 +347,8 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
     dryPath.process (dryBuffer, numChannels, n, numBands);
 
     // Bypass (the editor's or the host's) fades to the input delayed by the latency; once the
-    // fade is over, nothing else runs.
+    // fade is over, nothing else runs, and the mix, the ceiling and the equalisers take their
+    // values without a ramp, so the chain comes back on the settings of that moment.
     const bool bypass = hostBypass || bypassed.load();
 
     if (outputBlend.bypassComplete (bypass))
@@ -380,6 +357,9 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
             buffer.copyFrom (channel, 0, dryPath.getDelayed(), channel, 0, n);
 
         outputBlend.holdMix (mix);
+        outputCeiling.hold (ceilingDb);
+        preEmphasis.hold (equaliserValues (ParamPos::preEq));
+        postEmphasis.hold (equaliserValues (ParamPos::postEq));
         updateLevelMeters (dryBuffer, buffer, numChannels, n);
         measureCpuLoad (startTicks, n);
         return;
@@ -387,8 +367,7 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
 
     juce::dsp::AudioBlock<float> block (buffer);
 
-    updatePreEq (rate);
-    runEqualiser (preEqLowShelf, preEqBell, preEqHighShelf, preEqLanes, block);
+    preEmphasis.process (block, equaliserValues (ParamPos::preEq));
 
     // Every processed sample is analysed; the ramp targets follow at each hop of 256 samples.
     analyser.gather (buffer, numChannels, n);
@@ -410,14 +389,8 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
 
     processBands (buffer, numChannels, n, numBands, lift, exciterEnabled, bandGains);
 
-    updatePostEq (rate);
-    runEqualiser (postEqLowShelf, postEqBell, postEqHighShelf, postEqLanes, block);
-
-    // Soft output ceiling: tanh (x / c) x c approaches +-c.
-    const auto ceilingDb = limitTo (outputCeiling, -12.0f, -0.1f);
-    const auto ceiling = juce::Decibels::decibelsToGain (ceilingDb);
-
-    applyOutputCeiling (buffer, n, ceiling);
+    postEmphasis.process (block, equaliserValues (ParamPos::postEq));
+    outputCeiling.process (buffer, n, ceilingDb);
 
     outputBlend.applyMix (buffer, dryPath.getPhased(), numChannels, n, mix);
     outputBlend.applyBypass (buffer, dryPath.getDelayed(), numChannels, n, bypass);
@@ -426,37 +399,6 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
 
     updateLevelMeters (dryBuffer, buffer, numChannels, n);
     measureCpuLoad (startTicks, n);
-}
-
-void TolvaneAudioProcessor::applyOutputCeiling (juce::AudioBuffer<float>& buffer, int n, float ceiling) noexcept
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-
-        if (bandEngineActive)
-        {
-            bandEngine.applyCeiling (samples, n, ceiling);
-            continue;
-        }
-
-        for (int s = 0; s < n; ++s)
-            samples[s] = std::tanh (samples[s] / ceiling) * ceiling;
-    }
-}
-
-void TolvaneAudioProcessor::runEqualiser (EqFilter& lowShelf, EqFilter& bell, EqFilter& highShelf, LaneEqualiser& lanes,
-                                          juce::dsp::AudioBlock<float>& block)
-{
-    if (bandEngineActive && (int) block.getNumChannels() <= LaneEqualiser::maxChannels)
-    {
-        lanes.process (lowShelf, bell, highShelf, block);
-        return;
-    }
-
-    processInPlace (lowShelf, block);
-    processInPlace (bell, block);
-    processInPlace (highShelf, block);
 }
 
 void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int numChannels, int n, int numBands,
@@ -482,45 +424,14 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
 }
 
 //==================================================================================================
-void TolvaneAudioProcessor::updatePreEq (double rate)
+EmphasisEqualiser::Values TolvaneAudioProcessor::equaliserValues (int firstPosition) const noexcept
 {
-    updateEqualiser (ParamPos::preEq, preEqCache, preEqLowShelf, preEqBell, preEqHighShelf, rate);
-}
-
-void TolvaneAudioProcessor::updatePostEq (double rate)
-{
-    updateEqualiser (ParamPos::postEq, postEqCache, postEqLowShelf, postEqBell, postEqHighShelf, rate);
-}
-
-void TolvaneAudioProcessor::updateEqualiser (int firstPosition, std::array<float, 8>& cache,
-                                             EqFilter& lowShelf, EqFilter& bell, EqFilter& highShelf, double rate)
-{
-    std::array<float, 7> values {};
+    EmphasisEqualiser::Values values {};
 
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = parameterValues[(size_t) firstPosition + i]->load (std::memory_order_relaxed);
 
-    bool unchanged = (double) cache[7] == rate;
-
-    for (size_t i = 0; i < values.size(); ++i)
-        unchanged = unchanged && values[i] == cache[i];
-
-    if (unchanged)
-        return;
-
-    std::copy (values.begin(), values.end(), cache.begin());
-    cache[7] = (float) rate;
-
-    using namespace ParamPos;
-
-    // Each design is copied into the filter's existing coefficient object, so the per-channel
-    // states carry on; the array designs need no heap allocation.
-    *lowShelf.state = ArrayDesigns::makeLowShelf (rate, equaliserDesignFrequency (values[lowShelfFreq], rate), shelfQ,
-                                                  juce::Decibels::decibelsToGain (values[lowShelfGain]));
-    *bell.state = ArrayDesigns::makePeakFilter (rate, equaliserDesignFrequency (values[bellFreq], rate), values[bellQ],
-                                                juce::Decibels::decibelsToGain (values[bellGain]));
-    *highShelf.state = ArrayDesigns::makeHighShelf (rate, equaliserDesignFrequency (values[highShelfFreq], rate), shelfQ,
-                                                    juce::Decibels::decibelsToGain (values[highShelfGain]));
+    return values;
 }
 
 void TolvaneAudioProcessor::updateCrossover (double rate)

@@ -2,11 +2,12 @@
 
 #include "BandEngine.h"
 #include "BandProcessor.h"
-#include "LaneEqualiser.h"
 #include "DcBlocker.h"
 #include "DryPath.h"
+#include "EmphasisEqualiser.h"
 #include "FactoryPreset.h"
 #include "OutputBlend.h"
+#include "OutputCeiling.h"
 #include "ParameterIds.h"
 #include "SharedTypes.h"
 #include "SpectrumAnalyser.h"
@@ -120,27 +121,15 @@ public:
 
     std::int64_t analysisHopCounter = 0;
 
-    using EqFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-                                                    juce::dsp::IIR::Coefficients<float>>;
-    EqFilter preEqLowShelf;
-    EqFilter preEqBell;
-    EqFilter preEqHighShelf;
-    EqFilter postEqLowShelf;
-    EqFilter postEqBell;
-    EqFilter postEqHighShelf;
+    // The equalisers before the band split and after the band sum.
+    EmphasisEqualiser preEmphasis;
+    EmphasisEqualiser postEmphasis;
 
-    // The equalisers' running states when the chain runs in lanes (runBandsInLanes).
-    LaneEqualiser preEqLanes;
-    LaneEqualiser postEqLanes;
+    OutputCeiling outputCeiling;
 
     juce::Array<FactoryPreset> factoryPresets;
 
     std::atomic<int> currentPresetIndex { -1 };
-
-    // Values the equaliser coefficients were last designed for: the seven equaliser values, then
-    // the sample rate. The -1 entries match no parameter, so the first update always designs.
-    std::array<float, 8> preEqCache { -1.0f, 0.0f, -1.0f, 0.0f, -1.0f, -1.0f, 0.0f, 0.0f };
-    std::array<float, 8> postEqCache { -1.0f, 0.0f, -1.0f, 0.0f, -1.0f, -1.0f, 0.0f, 0.0f };
 
 private:
     static BusesProperties makeBusesProperties();
@@ -151,12 +140,8 @@ private:
     // processBlock's chain over a buffer whose channels were all prepared.
     void processChain (juce::AudioBuffer<float>& buffer, bool hostBypass);
 
-    // Bring the emphasis equalisers' coefficients up to date: a design runs only when one of the
-    // seven values or the sample rate differs from the cache.
-    void updatePreEq (double rate);
-    void updatePostEq (double rate);
-    void updateEqualiser (int firstPosition, std::array<float, 8>& cache,
-                          EqFilter& lowShelf, EqFilter& bell, EqFilter& highShelf, double rate);
+    // The seven live values of the equaliser whose first value sits at firstPosition.
+    EmphasisEqualiser::Values equaliserValues (int firstPosition) const noexcept;
 
     // After a state is restored: sets every parameter whose normalised value, as the host reads
     // it, differs from the one its value in the restored tree gives, notifying the host. Message
@@ -169,13 +154,6 @@ private:
                        float exciterEnabled, const std::array<float, 4>& bandGains);
 
     bool bandEngineActive = false; // runBandsInLanes as prepareToPlay found it
-
-    // tanh (x / ceiling) x ceiling over every channel: with the lane tanh, or the library's.
-    void applyOutputCeiling (juce::AudioBuffer<float>& buffer, int numSamples, float ceiling) noexcept;
-
-    // An equaliser's three sections over the block: in lanes, or filter by filter.
-    void runEqualiser (EqFilter& lowShelf, EqFilter& bell, EqFilter& highShelf, LaneEqualiser& lanes,
-                       juce::dsp::AudioBlock<float>& block);
 
     // Lays the crossover sections of the active bands out for bandCountIndex + 1 bands.
     void updateCrossover (double rate);

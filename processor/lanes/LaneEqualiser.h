@@ -9,7 +9,7 @@
 // An emphasis equaliser's three sections (low shelf, bell, high shelf), each a JUCE filter per
 // channel sharing one coefficient object, run in lanes: channel c in lane c, the three sections in
 // one pass over the block, bit-identical to running the JUCE filters one after the other. The
-// designs stay in the JUCE filters' coefficient objects (written there by the processor); the
+// designs stay in the JUCE filters' coefficient objects (written there by EmphasisEqualiser); the
 // running states live here.
 //
 // Real-time rules: prepare() allocates (the frame buffer); process() allocates nothing, except that

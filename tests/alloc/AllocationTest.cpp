@@ -212,9 +212,11 @@ TEST (Allocations, SettingChangesRedesignWithoutAllocating)
         float value;
     };
 
-    // Equaliser, crossover, oversampling path, tilt, drive and harmonic-reduction changes.
+    // Equaliser (each change glides over the next 20 ms), ceiling, crossover, oversampling path,
+    // tilt, drive and harmonic-reduction changes.
     const Change changes[] = {
-        { "preEqLowShelfGain", 6.0f }, { "postEqBellFreq", 3000.0f }, { "bandCount", 1.0f }, { "bandCount", 3.0f },
+        { "preEqLowShelfGain", 6.0f }, { "postEqBellFreq", 3000.0f }, { "preEqHighShelfFreq", 15000.0f },
+        { "postEqBellQ", 6.0f }, { "outputCeiling", -9.0f }, { "bandCount", 1.0f }, { "bandCount", 3.0f },
         { "oversample4x", 0.0f }, { "tiltAmount", 1.0f }, { "satDriveLow", 1.0f }, { "satHarmRedLoMid", 0.1f },
         { "satModeLoMid", 0.9f }, { "character", -1.0f }, { "exciterEnabled", 0.0f }, { "exciterEnabled", 1.0f },
     };
@@ -228,4 +230,31 @@ TEST (Allocations, SettingChangesRedesignWithoutAllocating)
         EXPECT_EQ (counts.allocations, 0) << change.id;
         EXPECT_EQ (counts.frees, 0) << change.id;
     }
+}
+
+TEST (Allocations, AutomatedEqualisersAndCeilingAllocateNothing)
+{
+    // Every equaliser value and the ceiling move in every block, in blocks of changing length, so
+    // the equalisers glide throughout and new glides start in the middle of old ones.
+    RunningProcessor running (50);
+    auto& processor = running.processor;
+    juce::Random random (77);
+    Counts total;
+
+    for (int k = 0; k < 200; ++k)
+    {
+        for (int position = ParamPos::preEq; position <= ParamPos::outputCeiling; ++position)
+            processor.valueTreeState.getParameter (parameterIdsByPosition[(size_t) position])
+                ->setValueNotifyingHost (random.nextFloat());
+
+        const auto n = 1 + random.nextInt (blockSize);
+        juce::AudioBuffer<float> part (running.noise.next().getArrayOfWritePointers(), 2, n);
+        const auto counts = countDuring ([&] { processor.processBlock (part, running.midi); });
+        total.allocations += counts.allocations;
+        total.frees += counts.frees;
+    }
+
+    EXPECT_EQ (total.allocations, 0);
+    EXPECT_EQ (total.frees, 0);
+    EXPECT_TRUE (processor.preEmphasis.isGliding() || processor.postEmphasis.isGliding());
 }

@@ -1,10 +1,11 @@
 #include "ChainTestSupport.h"
+#include "LaneTestSupport.h"
 
 using namespace chaintest;
 
 namespace
 {
-    using EqFilter = TolvaneAudioProcessor::EqFilter;
+    using EqFilter = EmphasisEqualiser::Filter;
     using Designs = juce::dsp::IIR::Coefficients<float>;
 
     // A design no equaliser setting produces: a plain gain of 0.5.
@@ -12,7 +13,8 @@ namespace
 
     std::array<EqFilter*, 6> eqFilters (TolvaneAudioProcessor& p)
     {
-        return { &p.preEqLowShelf, &p.preEqBell, &p.preEqHighShelf, &p.postEqLowShelf, &p.postEqBell, &p.postEqHighShelf };
+        return { &p.preEmphasis.lowShelf, &p.preEmphasis.bell, &p.preEmphasis.highShelf,
+                 &p.postEmphasis.lowShelf, &p.postEmphasis.bell, &p.postEmphasis.highShelf };
     }
 
     // The framework's pointer designs for one equaliser from the live parameter values.
@@ -72,8 +74,8 @@ TEST (EmphasisEqualiser, FirstPrepareDesignsBothEqualisersAsTheFrameworkDoes)
         EXPECT_EQ (filters[i + 3]->state->coefficients, post[i]) << "post filter " << i;
     }
 
-    EXPECT_EQ (processor.preEqCache[3], 4.5f);
-    EXPECT_EQ (processor.preEqCache[7], 48000.0f);
+    EXPECT_EQ (processor.preEmphasis.cache[3], 4.5f);
+    EXPECT_EQ (processor.preEmphasis.cache[7], 48000.0f);
 }
 
 TEST (EmphasisEqualiser, RedesignsOnlyWhenAValueOrTheSampleRateChanges)
@@ -110,7 +112,11 @@ TEST (EmphasisEqualiser, RedesignsOnlyWhenAValueOrTheSampleRateChanges)
         c.change (processor);
         EXPECT_EQ (untouched (processor), c.expectUntouched);
 
-        // Whatever was redesigned now carries the framework's design for the new values.
+        // Once a glide of 20 ms has passed, whatever was redesigned carries the framework's design
+        // for the new values.
+        for (int k = 0; k < 4; ++k)
+            processOneBlock (processor, 256);
+
         const auto rate = processor.sampleRate.load();
         const auto pre = expectedDesigns (processor, "preEq", rate);
         const auto post = expectedDesigns (processor, "postEq", rate);
@@ -260,9 +266,9 @@ TEST (EmphasisEqualiser, FrequenciesPastHalfTheSampleRateStayStable)
 
         const auto designed = c.limited ? (float) (c.rate * 0.49) : c.frequency;
         const auto isBell = juce::String (c.frequencyId).contains ("Bell");
-        const auto* filter = isBell ? &processor.postEqBell
-                                    : (juce::String (c.frequencyId).startsWith ("pre") ? &processor.preEqHighShelf
-                                                                                         : &processor.postEqHighShelf);
+        const auto* filter = isBell ? &processor.postEmphasis.bell
+                                    : (juce::String (c.frequencyId).startsWith ("pre") ? &processor.preEmphasis.highShelf
+                                                                                         : &processor.postEmphasis.highShelf);
         const auto gain = juce::Decibels::decibelsToGain (plainValue (processor, c.gainId));
         const auto expected = isBell ? Designs::makePeakFilter (c.rate, designed, plainValue (processor, "postEqBellQ"), gain)
                                      : Designs::makeHighShelf (c.rate, designed, 0.707f, gain);
@@ -271,3 +277,370 @@ TEST (EmphasisEqualiser, FrequenciesPastHalfTheSampleRateStayStable)
         EXPECT_EQ (plainValue (processor, c.frequencyId), c.frequency); // the cache and parameter keep the value
     }
 }
+
+TEST (EmphasisEqualiser, WhileBypassedTheEqualisersAndTheCeilingFollowTheirValuesAtOnce)
+{
+    // Once the bypass fade is over nothing of the chain runs; what changes meanwhile is in force,
+    // without a glide, when the chain comes back.
+    TolvaneAudioProcessor processor;
+    prepare (processor, 48000.0, 256);
+    processor.bypassed = true;
+
+    for (int k = 0; k < 4; ++k)
+        processOneBlock (processor, 256);
+
+    setParameter (processor, "preEqBellGain", 6.0f);
+    setParameter (processor, "postEqHighShelfFreq", 12000.0f);
+    setParameter (processor, "outputCeiling", -6.0f);
+    processOneBlock (processor, 256);
+
+    EXPECT_FALSE (processor.preEmphasis.isGliding());
+    EXPECT_FALSE (processor.postEmphasis.isGliding());
+    EXPECT_EQ (processor.outputCeiling.getGain(), OutputCeiling::gainFor (-6.0f));
+
+    const auto pre = expectedDesigns (processor, "preEq", 48000.0);
+    const auto post = expectedDesigns (processor, "postEq", 48000.0);
+    const auto filters = eqFilters (processor);
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (filters[i]->state->coefficients, pre[i]);
+        EXPECT_EQ (filters[i + 3]->state->coefficients, post[i]);
+    }
+
+    const auto designs = processor.preEmphasis.getDesignCount() + processor.postEmphasis.getDesignCount();
+    processor.bypassed = false;
+    processOneBlock (processor, 256);
+    EXPECT_EQ (processor.preEmphasis.getDesignCount() + processor.postEmphasis.getDesignCount(), designs);
+}
+
+//==================================================================================================
+// The equaliser class itself, on real blocks.
+
+namespace
+{
+    using Values = EmphasisEqualiser::Values;
+
+    // The parameters' defaults, and a setting that moves all seven values.
+    const Values restingValues { 100.0f, 0.0f, 1000.0f, 0.0f, 0.707f, 8000.0f, 0.0f };
+    const Values movedValues { 400.0f, 9.0f, 5000.0f, -7.5f, 4.0f, 3000.0f, 6.0f };
+
+    juce::dsp::ProcessSpec stereoSpec (double rate, int blockSize)
+    {
+        return { rate, (juce::uint32) blockSize, 2 };
+    }
+
+    // The framework's pointer designs of the three sections for a set of values.
+    std::array<Designs::Ptr, 3> directDesignObjects (const Values& v, double rate)
+    {
+        const auto gain = [] (float db) { return juce::Decibels::decibelsToGain (db); };
+
+        return { Designs::makeLowShelf (rate, v[0], 0.707f, gain (v[1])),
+                 Designs::makePeakFilter (rate, v[2], v[4], gain (v[3])),
+                 Designs::makeHighShelf (rate, v[5], 0.707f, gain (v[6])) };
+    }
+
+    std::array<juce::Array<float>, 3> directDesigns (const Values& v, double rate)
+    {
+        const auto designs = directDesignObjects (v, rate);
+        return { designs[0]->coefficients, designs[1]->coefficients, designs[2]->coefficients };
+    }
+
+    std::array<juce::Array<float>, 3> designsIn (const EmphasisEqualiser& equaliser)
+    {
+        return { equaliser.lowShelf.state->coefficients, equaliser.bell.state->coefficients,
+                 equaliser.highShelf.state->coefficients };
+    }
+
+    // Runs the equaliser over the buffer in place, in blocks of blockSize, with the given values
+    // from the first block on.
+    void runInBlocks (EmphasisEqualiser& equaliser, juce::AudioBuffer<float>& buffer, int blockSize, const Values& values)
+    {
+        signal_measure::processInBlocks (buffer, blockSize, [&] (juce::AudioBuffer<float>& block)
+                                         { equaliser.process (juce::dsp::AudioBlock<float> (block), values); });
+    }
+}
+
+TEST (EmphasisEqualiser, AGlideLandsExactlyOnTheNewValuesAfterTwentyMilliseconds)
+{
+    for (const auto& [rate, glideLength] : { std::pair { 44100.0, 882 }, std::pair { 48000.0, 960 }, std::pair { 96000.0, 1920 } })
+    {
+        for (const int blockSize : { 1, 7, 32, 100, 512, 2048 })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, blocks of " << blockSize);
+
+            EmphasisEqualiser equaliser;
+            equaliser.prepare (stereoSpec (rate, blockSize), false, restingValues);
+            EXPECT_EQ (equaliser.getGlideLength(), glideLength);
+
+            // Preparing designs straight at the values.
+            EXPECT_FALSE (equaliser.isGliding());
+            EXPECT_EQ (designsIn (equaliser), directDesigns (restingValues, rate));
+
+            auto noise = signal_measure::makeNoise (2, blockSize, 0.5f, 3);
+            int processed = 0;
+
+            while (processed < glideLength + 2 * blockSize)
+            {
+                equaliser.process (juce::dsp::AudioBlock<float> (noise), movedValues);
+                processed += blockSize;
+
+                if (processed < glideLength)
+                {
+                    ASSERT_TRUE (equaliser.isGliding()) << processed;
+
+                    // Only the last step of 32 samples runs on the new values themselves.
+                    if (processed <= glideLength - EmphasisEqualiser::glideStep)
+                    {
+                        ASSERT_NE (equaliser.getDesignValues(), movedValues) << processed;
+                    }
+                }
+                else
+                {
+                    ASSERT_FALSE (equaliser.isGliding()) << processed;
+                    ASSERT_EQ (equaliser.getDesignValues(), movedValues) << processed;
+                    ASSERT_EQ (designsIn (equaliser), directDesigns (movedValues, rate)) << processed;
+                }
+            }
+        }
+    }
+}
+
+TEST (EmphasisEqualiser, FrequenciesAndQGlideByEqualRatiosGainsByEqualDecibels)
+{
+    // At 48 kHz a glide is 960 samples in 30 steps of 32; after k blocks of 32 samples the design
+    // in force is the point the glide reaches at 32 k samples, a fraction p = k / 30 of the way.
+    const Values from { 20.0f, -12.0f, 200.0f, -12.0f, 0.1f, 2000.0f, -12.0f };
+    const Values to { 500.0f, 12.0f, 8000.0f, 12.0f, 10.0f, 20000.0f, 12.0f };
+
+    EmphasisEqualiser equaliser;
+    equaliser.prepare (stereoSpec (48000.0, 32), false, from);
+    juce::AudioBuffer<float> block (2, 32);
+    block.clear();
+
+    for (int k = 1; k <= 30; ++k)
+    {
+        equaliser.process (juce::dsp::AudioBlock<float> (block), to);
+        const auto p = k / 30.0;
+        const auto& reached = equaliser.getDesignValues();
+
+        for (const int ratio : { 0, 2, 4, 5 }) // frequencies and Q: from x (to / from)^p
+            EXPECT_NEAR (reached[(size_t) ratio], from[(size_t) ratio] * std::pow (to[(size_t) ratio] / from[(size_t) ratio], p),
+                         2.0e-6 * to[(size_t) ratio]) << "value " << ratio << ", step " << k;
+
+        for (const int gain : { 1, 3, 6 }) // gains: from + (to - from) p
+            EXPECT_NEAR (reached[(size_t) gain], from[(size_t) gain] + (to[(size_t) gain] - from[(size_t) gain]) * p, 1.0e-5)
+                << "value " << gain << ", step " << k;
+    }
+
+    // Half way the frequencies stand at the geometric mean of the ends: 100, 1265 and 6325 Hz.
+    EmphasisEqualiser half;
+    half.prepare (stereoSpec (48000.0, 480), false, from);
+    juce::AudioBuffer<float> halfGlide (2, 480);
+    halfGlide.clear();
+    half.process (juce::dsp::AudioBlock<float> (halfGlide), to);
+    EXPECT_NEAR (half.getDesignValues()[0], 100.0f, 1.0e-3f);
+    EXPECT_NEAR (half.getDesignValues()[2], 1264.911f, 1.0e-2f);
+    EXPECT_NEAR (half.getDesignValues()[4], 1.0f, 1.0e-5f);
+    EXPECT_NEAR (half.getDesignValues()[5], 6324.555f, 5.0e-2f);
+    EXPECT_NEAR (half.getDesignValues()[3], 0.0f, 1.0e-5f);
+}
+
+TEST (EmphasisEqualiser, AGlideDesignsOncePerStepWhateverTheBlockLength)
+{
+    // 960 samples at 48 kHz: 30 designs, each serving 32 samples, however the blocks cut them.
+    for (const int blockSize : { 1, 5, 32, 33, 100, 512, 4096 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+
+        EmphasisEqualiser equaliser;
+        equaliser.prepare (stereoSpec (48000.0, blockSize), true, restingValues);
+        auto noise = signal_measure::makeNoise (2, 4800, 0.5f, 11);
+
+        const auto atPrepare = equaliser.getDesignCount();
+        runInBlocks (equaliser, noise, blockSize, restingValues);
+        EXPECT_EQ (equaliser.getDesignCount(), atPrepare) << "a block at rest designs nothing";
+
+        runInBlocks (equaliser, noise, blockSize, movedValues);
+        EXPECT_EQ (equaliser.getDesignCount() - atPrepare, 30u);
+        EXPECT_FALSE (equaliser.isGliding());
+    }
+
+    // Sample by sample: a design comes with the first sample of every step of 32.
+    EmphasisEqualiser equaliser;
+    equaliser.prepare (stereoSpec (48000.0, 1), false, restingValues);
+    juce::AudioBuffer<float> sample (2, 1);
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        sample.clear();
+        const auto before = equaliser.getDesignCount();
+        equaliser.process (juce::dsp::AudioBlock<float> (sample), movedValues);
+        ASSERT_EQ (equaliser.getDesignCount() - before, (i < 960 && i % 32 == 0) ? 1u : 0u) << "sample " << i;
+    }
+
+    // Preparing again at the same rate with the same values keeps the designs; a new rate designs.
+    const auto settled = equaliser.getDesignCount();
+    equaliser.prepare (stereoSpec (48000.0, 64), false, movedValues);
+    EXPECT_EQ (equaliser.getDesignCount(), settled);
+    equaliser.prepare (stereoSpec (44100.0, 64), false, movedValues);
+    EXPECT_EQ (equaliser.getDesignCount(), settled + 1);
+    EXPECT_EQ (designsIn (equaliser), directDesigns (movedValues, 44100.0));
+}
+
+TEST (EmphasisEqualiser, AtRestItIsTheThreeFrameworkFiltersInSeries)
+{
+    const Values values { 250.0f, 4.5f, 2200.0f, -6.0f, 1.8f, 6500.0f, -3.5f };
+
+    for (const bool inLanes : { false, true })
+    {
+        SCOPED_TRACE (inLanes ? "in lanes" : "filter by filter");
+
+        const auto spec = stereoSpec (44100.0, 300);
+        EmphasisEqualiser equaliser;
+        equaliser.prepare (spec, inLanes, values);
+
+        const auto designs = directDesignObjects (values, 44100.0);
+        std::array<EqFilter, 3> reference;
+
+        for (size_t i = 0; i < 3; ++i)
+        {
+            reference[i].state = designs[i];
+            reference[i].prepare (spec);
+        }
+
+        auto output = signal_measure::makeNoise (2, 9000, 0.8f, 21);
+        auto expected = signal_measure::copyOf (output);
+        juce::Random blocks (4);
+
+        for (int start = 0; start < output.getNumSamples();)
+        {
+            const auto n = juce::jmin (1 + blocks.nextInt (300), output.getNumSamples() - start);
+            juce::AudioBuffer<float> out (output.getArrayOfWritePointers(), 2, start, n);
+            juce::AudioBuffer<float> ref (expected.getArrayOfWritePointers(), 2, start, n);
+
+            equaliser.process (juce::dsp::AudioBlock<float> (out), values);
+
+            juce::dsp::AudioBlock<float> refBlock (ref);
+            for (auto& filter : reference)
+                filter.process (juce::dsp::ProcessContextReplacing<float> (refBlock));
+
+            start += n;
+        }
+
+        EXPECT_TRUE (identicalSamples (output, expected));
+    }
+}
+
+TEST (EmphasisEqualiser, ResetClearsEveryStateAndEndsAGlideOnItsValues)
+{
+    for (const bool inLanes : { false, true })
+    {
+        SCOPED_TRACE (inLanes ? "in lanes" : "filter by filter");
+
+        const auto spec = stereoSpec (48000.0, 256);
+        EmphasisEqualiser equaliser, fresh;
+        equaliser.prepare (spec, inLanes, restingValues);
+        fresh.prepare (spec, inLanes, movedValues);
+
+        // Loud noise, and a glide a third of the way along.
+        auto noise = signal_measure::makeNoise (2, 1024, 1.0f, 5);
+        runInBlocks (equaliser, noise, 256, restingValues);
+        juce::AudioBuffer<float> third (noise.getArrayOfWritePointers(), 2, 0, 320);
+        equaliser.process (juce::dsp::AudioBlock<float> (third), movedValues);
+        ASSERT_TRUE (equaliser.isGliding());
+
+        equaliser.reset();
+        EXPECT_FALSE (equaliser.isGliding());
+        EXPECT_EQ (equaliser.getDesignValues(), movedValues);
+        EXPECT_EQ (designsIn (equaliser), directDesigns (movedValues, 48000.0));
+
+        // From here on it runs exactly as an equaliser that never heard anything.
+        auto afterReset = signal_measure::makeNoise (2, 2048, 0.3f, 6);
+        auto expected = signal_measure::copyOf (afterReset);
+        runInBlocks (equaliser, afterReset, 256, movedValues);
+        runInBlocks (fresh, expected, 256, movedValues);
+        EXPECT_TRUE (identicalSamples (afterReset, expected));
+    }
+}
+
+TEST (EmphasisEqualiser, HoldRestsOnTheValuesAtOnce)
+{
+    EmphasisEqualiser equaliser;
+    equaliser.prepare (stereoSpec (48000.0, 128), false, restingValues);
+
+    const auto before = equaliser.getDesignCount();
+    equaliser.hold (restingValues);
+    EXPECT_EQ (equaliser.getDesignCount(), before) << "the values in force need no design";
+
+    equaliser.hold (movedValues);
+    EXPECT_FALSE (equaliser.isGliding());
+    EXPECT_EQ (designsIn (equaliser), directDesigns (movedValues, 48000.0));
+
+    // The next block, with the same values, runs at rest.
+    auto noise = signal_measure::makeNoise (2, 128, 0.5f, 8);
+    equaliser.process (juce::dsp::AudioBlock<float> (noise), movedValues);
+    EXPECT_EQ (equaliser.getDesignCount(), before + 1);
+
+    // A hold in the middle of a glide lands on the values held.
+    equaliser.process (juce::dsp::AudioBlock<float> (noise), restingValues);
+    ASSERT_TRUE (equaliser.isGliding());
+    equaliser.hold (restingValues);
+    EXPECT_FALSE (equaliser.isGliding());
+    EXPECT_EQ (designsIn (equaliser), directDesigns (restingValues, 48000.0));
+
+    // So does preparing again, even at the same rate with the same values.
+    equaliser.process (juce::dsp::AudioBlock<float> (noise), movedValues);
+    ASSERT_TRUE (equaliser.isGliding());
+    equaliser.prepare (stereoSpec (48000.0, 128), false, movedValues);
+    EXPECT_FALSE (equaliser.isGliding());
+    EXPECT_EQ (designsIn (equaliser), directDesigns (movedValues, 48000.0));
+}
+
+//==================================================================================================
+// In lanes and filter by filter, gliding or not, the equaliser gives the same bits.
+
+namespace
+{
+    class EmphasisEqualiserLanesTest : public lane_test::LaneKernelTest {};
+}
+
+TEST_P (EmphasisEqualiserLanesTest, GlidingInLanesMatchesTheFiltersBitForBit)
+{
+    const auto spec = stereoSpec (48000.0, 512);
+    EmphasisEqualiser lanes, filters;
+    lanes.prepare (spec, true, restingValues);
+    filters.prepare (spec, false, restingValues);
+
+    juce::Random random (17);
+    Values values = restingValues;
+
+    for (int block = 0; block < 400; ++block)
+    {
+        // Every few blocks one to three values jump somewhere in their ranges.
+        if (random.nextInt (4) == 0)
+        {
+            const std::array<std::pair<float, float>, 7> ranges { { { 20.0f, 500.0f }, { -12.0f, 12.0f }, { 200.0f, 8000.0f },
+                                                                   { -12.0f, 12.0f }, { 0.1f, 10.0f }, { 2000.0f, 20000.0f },
+                                                                   { -12.0f, 12.0f } } };
+
+            for (int m = 1 + random.nextInt (3); --m >= 0;)
+            {
+                const auto i = (size_t) random.nextInt (7);
+                values[i] = ranges[i].first + (ranges[i].second - ranges[i].first) * random.nextFloat();
+            }
+        }
+
+        const auto n = block % 23 == 22 ? 700 : 1 + random.nextInt (300);
+        auto a = signal_measure::makeNoise (2, n, 0.7f, 100 + block);
+        auto b = signal_measure::copyOf (a);
+
+        lanes.process (juce::dsp::AudioBlock<float> (a), values);
+        filters.process (juce::dsp::AudioBlock<float> (b), values);
+
+        ASSERT_TRUE (identicalSamples (a, b)) << "block " << block;
+        ASSERT_EQ (lanes.getDesignCount(), filters.getDesignCount());
+    }
+}
+
+TOLVANE_INSTANTIATE_FOR_KERNEL_SETS (EmphasisEqualiserLanesTest);

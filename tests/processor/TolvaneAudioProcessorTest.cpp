@@ -102,8 +102,8 @@ TEST (TolvaneAudioProcessor, FreshProcessorHoldsItsInitialState)
     EXPECT_EQ (processor.valueTreeState.state.getType(), juce::Identifier ("TolvaneState"));
 
     const std::array<float, 8> initialCache { -1.0f, 0.0f, -1.0f, 0.0f, -1.0f, -1.0f, 0.0f, 0.0f };
-    EXPECT_EQ (processor.preEqCache, initialCache);
-    EXPECT_EQ (processor.postEqCache, initialCache);
+    EXPECT_EQ (processor.preEmphasis.cache, initialCache);
+    EXPECT_EQ (processor.postEmphasis.cache, initialCache);
 
     EXPECT_EQ (processor.dryBuffer.getNumChannels(), 0);
     for (const auto& bandBuffer : processor.bandBuffers)
