@@ -469,7 +469,7 @@ namespace
 
     juce::File corpusDirectory()
     {
-        return juce::File (__FILE__).getParentDirectory().getSiblingFile ("fuzz").getChildFile ("corpus");
+        return juce::File (TOLVANE_FUZZ_CORPUS_DIR);
     }
 }
 
