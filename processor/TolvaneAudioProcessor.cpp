@@ -6,6 +6,7 @@
 #include "StageBlocks.h"
 #include "StateBlock.h"
 #include "TolvaneAudioProcessorEditor.h"
+#include "XmlTextScreen.h"
 
 #include <cmath>
 #include <limits>
@@ -32,6 +33,15 @@ namespace
                                                            displayName,
                                                            defaultValue,
                                                            juce::AudioParameterBoolAttributes {});
+    }
+
+    // A parameter value from a saved state that reads safely as a number other than NaN.
+    bool isUsableStateValue (const juce::var& value)
+    {
+        if (value.isString() && ! XmlTextScreen::isSafeToReadAsNumber (value.toString()))
+            return false;
+
+        return ! std::isnan (static_cast<float> (value));
     }
 
     juce::NormalisableRange<float> linearRange (float start, float end, float step)
@@ -573,12 +583,14 @@ void TolvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     // The framework reads a parameter's value as a float and would pass NaN straight into the
     // parameter; such a value counts as missing, so the parameter takes its default, as it does
-    // for a PARAM child without a value.
+    // for a PARAM child without a value. So does a text that JUCE's number reader cannot read
+    // safely (an exponent beyond an int, as in "1e9999999999"): it is screened before anything,
+    // here or in the framework, reads it as a number.
     const juce::Identifier idProperty ("id"), valueProperty ("value");
 
     for (auto child : newState)
         if (valueTreeState.getParameter (child.getProperty (idProperty).toString()) != nullptr
-            && std::isnan (static_cast<float> (child.getProperty (valueProperty))))
+            && child.hasProperty (valueProperty) && ! isUsableStateValue (child.getProperty (valueProperty)))
             child.removeProperty (valueProperty, nullptr);
 
     valueTreeState.replaceState (newState);

@@ -61,6 +61,10 @@ namespace
         __libc_free (p);
     }
 
+    // Where a test's own allocations leave their pointers: a compiler may remove a malloc and
+    // free (or a new and delete) whose pointer is not used otherwise, and clang does.
+    void* volatile escaped = nullptr;
+
     // Counts what one call makes on this thread.
     struct Counts
     {
@@ -167,8 +171,11 @@ TEST (Allocations, CounterSeesAllocationsOnThisThread)
     const auto counts = countDuring ([]
     {
         auto* p = std::malloc (16);
+        escaped = p;
         std::free (p);
-        delete new int (3);
+        auto* q = new int (3);
+        escaped = q;
+        delete q;
         juce::HeapBlock<float> block (64);
         juce::Array<int> array;
         array.add (1);

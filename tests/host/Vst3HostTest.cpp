@@ -29,16 +29,19 @@ TEST (Vst3Module, FactoryDescribesOneComponentAndOneController)
     juce::DynamicLibrary library;
     ASSERT_TRUE (library.open (binary.getFullPathName()));
 
-    using InitModuleFn = bool (*)();
-    using GetFactoryFn = Steinberg::IPluginFactory* (*)();
+    // The Linux module entry points: ModuleEntry takes the handle of the loaded library, as a
+    // host passes it; ModuleExit takes nothing.
+    using ModuleEntryFn = bool (PLUGIN_API*) (void*);
+    using ModuleExitFn = bool (PLUGIN_API*) ();
+    using GetFactoryFn = Steinberg::IPluginFactory* (PLUGIN_API*) ();
 
-    auto initModule = reinterpret_cast<InitModuleFn> (library.getFunction ("ModuleEntry"));
-    auto exitModule = reinterpret_cast<InitModuleFn> (library.getFunction ("ModuleExit"));
+    auto initModule = reinterpret_cast<ModuleEntryFn> (library.getFunction ("ModuleEntry"));
+    auto exitModule = reinterpret_cast<ModuleExitFn> (library.getFunction ("ModuleExit"));
     auto getFactory = reinterpret_cast<GetFactoryFn> (library.getFunction ("GetPluginFactory"));
     ASSERT_NE (getFactory, nullptr);
 
     if (initModule != nullptr)
-        ASSERT_TRUE (initModule());
+        ASSERT_TRUE (initModule (library.getNativeHandle()));
 
     {
         Steinberg::IPluginFactory* factory = getFactory();
@@ -82,7 +85,7 @@ TEST (Vst3Module, FactoryDescribesOneComponentAndOneController)
     }
 
     if (exitModule != nullptr)
-        exitModule();
+        EXPECT_TRUE (exitModule());
 }
 
 TEST_F (HostFixture, HostFindsOneEffectNamedTolvane)

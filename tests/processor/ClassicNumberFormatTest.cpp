@@ -43,7 +43,14 @@ TEST (ClassicNumberFormat, VarTextIsWhatTheFrameworkWritesInTheClassicLocale)
     ASSERT_EQ (std::locale().name(), "C");
 
     for (const auto value : sampleValues())
-        EXPECT_EQ (ClassicNumberFormat::varText (value), juce::var (value).toString()) << value;
+    {
+        // juce::var tests whether a double is whole by converting it to int, which is undefined
+        // for NaN; for NaN every one of its magnitude tests fails and it writes the number with its
+        // widest fixed format, 10 decimals, through JUCE's own number text, which for NaN has
+        // neither a point nor an exponent to shorten.
+        const auto reference = std::isnan (value) ? juce::String (value, 10) : juce::var (value).toString();
+        EXPECT_EQ (ClassicNumberFormat::varText (value), reference) << value;
+    }
 }
 
 TEST (ClassicNumberFormat, FixedWritesTheNearestValueWithTheGivenDecimals)

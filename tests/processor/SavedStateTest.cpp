@@ -374,6 +374,10 @@ TEST (SavedState, ParameterValuesAlwaysEndUpLegal)
         { "NaN counts as no value", R"(<PARAM id="mix" value="nan"/><PARAM id="preEqBellFreq" value="-NaN"/>)", 1.0f, 1000.0f },
         { "infinities go to the range ends", R"(<PARAM id="mix" value="-inf"/><PARAM id="preEqBellFreq" value="Infinity"/>)", 0.0f, 8000.0f },
         { "out of range values are limited", R"(<PARAM id="mix" value="1e300"/><PARAM id="preEqBellFreq" value="-1e39"/>)", 1.0f, 200.0f },
+        { "an exponent beyond an int counts as no value",
+          R"(<PARAM id="mix" value="-1e9999999999"/><PARAM id="preEqBellFreq" value="5E-000099999999999"/>)", 1.0f, 1000.0f },
+        { "exponents within an int go to the range ends",
+          R"(<PARAM id="mix" value="-1e2147483647"/><PARAM id="preEqBellFreq" value="1e+2147483647"/>)", 0.0f, 8000.0f },
         { "text that is not a number reads as 0", R"(<PARAM id="mix" value="abc"/><PARAM id="preEqBellFreq" value=""/>)", 0.0f, 200.0f },
         { "a number followed by text", R"(<PARAM id="mix" value="0.25dB"/><PARAM id="preEqBellFreq" value=" 450 Hz"/>)", 0.25f, 450.0f },
         { "no value attribute gives the default", R"(<PARAM id="mix"/><PARAM id="preEqBellFreq"/>)", 1.0f, 1000.0f },
@@ -464,12 +468,13 @@ namespace
             { "nested.state",
               makeBlock (minimalState + repeat ("<n a='&amp;'>", 8) + "t&lt;&#60;" + repeat ("</n>", 8) + minimalStateEnd) },
             { "processing-instruction.state", makeBlock (minimalState + "<?x?>y" + minimalStateEnd) },
+            { "huge-exponent.state", makeBlock (R"(<TolvaneState><PARAM id="mix" value="1e9999999999"/></TolvaneState>)") },
         };
     }
 
     juce::File corpusDirectory()
     {
-        return juce::File (TOLVANE_TESTS_SOURCE_DIR).getChildFile ("fuzz").getChildFile ("corpus");
+        return juce::File (TOLVANE_FUZZ_CORPUS_DIR);
     }
 }
 
