@@ -12,7 +12,7 @@ void DryPath::prepare (double sampleRate, int maxBlockSize, int numChannels, int
     for (size_t i = 0; i < allPass.size(); ++i)
     {
         // The crossover's own section design (Q the float 0.707), so the poles match exactly.
-        const auto lowPass = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (sampleRate, crossoverFrequencies[i], 0.707f);
+        const auto lowPass = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (sampleRate, splitDesignFrequency (i, sampleRate), 0.707f);
         *allPass[i].state = allPassFor (lowPass);
         allPass[i].prepare (spec);
     }

@@ -543,10 +543,10 @@ void TolvaneAudioProcessor::updateCrossover (double rate)
     for (int b = 0; b < numBands; ++b)
     {
         if (b > 0)
-            bands[(size_t) b].highPass.setDesign (ArrayDesigns::makeHighPass (rate, crossoverFrequencies[(size_t) b - 1], shelfQ));
+            bands[(size_t) b].highPass.setDesign (ArrayDesigns::makeHighPass (rate, splitDesignFrequency ((size_t) b - 1, rate), shelfQ));
 
         if (b < numBands - 1)
-            bands[(size_t) b].lowPass.setDesign (ArrayDesigns::makeLowPass (rate, crossoverFrequencies[(size_t) b], shelfQ));
+            bands[(size_t) b].lowPass.setDesign (ArrayDesigns::makeLowPass (rate, splitDesignFrequency ((size_t) b, rate), shelfQ));
     }
 }
 
