@@ -469,7 +469,9 @@ namespace
 
     juce::File corpusDirectory()
     {
-        return juce::File (__FILE__).getParentDirectory().getSiblingFile ("fuzz").getChildFile ("corpus");
+        // The tests' source folder as the build knows it (__FILE__ is relative when a compiler
+        // cache rewrites the paths it compiles with).
+        return juce::File (TOLVANE_TESTS_SOURCE_DIR).getChildFile ("fuzz").getChildFile ("corpus");
     }
 }
 
