@@ -31,6 +31,7 @@ void DryPath::reset()
 
     delayed.clear();
     phased.clear();
+    sectionsInUse = 0;
 }
 
 std::array<float, 6> DryPath::allPassFor (const std::array<float, 6>& lowPassDesign) noexcept
@@ -55,6 +56,13 @@ void DryPath::process (const juce::AudioBuffer<float>& input, int numChannels, i
 
     juce::dsp::AudioBlock<float> block (phased);
 
-    for (int i = 0; i < juce::jlimit (0, (int) allPass.size(), numBands - 1); ++i)
+    const auto sections = juce::jlimit (0, (int) allPass.size(), numBands - 1);
+
+    for (int i = sectionsInUse; i < sections; ++i)
+        allPass[(size_t) i].reset();
+
+    sectionsInUse = sections;
+
+    for (int i = 0; i < sections; ++i)
         allPass[(size_t) i].process (juce::dsp::ProcessContextReplacing<float> (block));
 }

@@ -266,6 +266,7 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
 
     numPreparedChannels = channels;
     analysisHopCounter = 0;
+    chainRanLastBlock = true;
 }
 
 void TolvaneAudioProcessor::releaseResources()
@@ -380,10 +381,16 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
             buffer.copyFrom (channel, 0, dryPath.getDelayed(), channel, 0, n);
 
         outputBlend.holdMix (mix);
+        chainRanLastBlock = false;
         updateLevelMeters (dryBuffer, buffer, numChannels, n);
         measureCpuLoad (startTicks, n);
         return;
     }
+
+    if (! chainRanLastBlock)
+        restartChainAfterBypass();
+
+    chainRanLastBlock = true;
 
     juce::dsp::AudioBlock<float> block (buffer);
 
@@ -462,23 +469,59 @@ void TolvaneAudioProcessor::runEqualiser (EqFilter& lowShelf, EqFilter& bell, Eq
 void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int numChannels, int n, int numBands,
                                           float lift, float exciterEnabled, const std::array<float, 4>& bandGains)
 {
+    bool anyShelfGlides = false;
+
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        if (b < (size_t) numBands)
+        {
+            bands[b].beginBlock (lift, bandGains[b]);
+            anyShelfGlides = anyShelfGlides || bands[b].saturation.shelfGlides();
+        }
+        else
+        {
+            bands[b].notRunning();
+        }
+    }
+
+    // While any band's harmonic reduction glides, every band runs its shelves in the same short
+    // stretches, so the band engine can run all its lanes in them.
+    for (auto& band : bands)
+        band.saturation.shelvesInSubBlocks = anyShelfGlides;
+
     if (bandEngineActive && bandEngine.canProcess (numChannels))
     {
-        bandEngine.process (bands, buffer, numChannels, n, numBands, lift, exciterEnabled, bandGains);
-        return;
+        bandEngine.process (bands, buffer, numChannels, n, numBands, exciterEnabled);
+    }
+    else
+    {
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            bandBuffers[b].makeCopyOf (buffer, true);
+            bands[b].process (bandBuffers[b], numChannels, n, exciterEnabled);
+        }
+
+        buffer.clear();
+
+        for (int b = 0; b < numBands; ++b)
+            for (int channel = 0; channel < numChannels; ++channel)
+                buffer.addFrom (channel, 0, bandBuffers[(size_t) b], channel, 0, n);
     }
 
     for (size_t b = 0; b < (size_t) numBands; ++b)
-    {
-        bandBuffers[b].makeCopyOf (buffer, true);
-        bands[b].process (bandBuffers[b], numChannels, n, lift, exciterEnabled, bandGains[b]);
-    }
+        bands[b].endBlock (n);
+}
 
-    buffer.clear();
+void TolvaneAudioProcessor::restartChainAfterBypass()
+{
+    for (auto* filter : { &preEqLowShelf, &preEqBell, &preEqHighShelf, &postEqLowShelf, &postEqBell, &postEqHighShelf })
+        filter->reset();
 
-    for (int b = 0; b < numBands; ++b)
-        for (int channel = 0; channel < numChannels; ++channel)
-            buffer.addFrom (channel, 0, bandBuffers[(size_t) b], channel, 0, n);
+    preEqLanes.reset();
+    postEqLanes.reset();
+
+    for (auto& band : bands)
+        band.notRunning();
 }
 
 //==================================================================================================

@@ -164,11 +164,17 @@ private:
     void settleHostValues();
 
     // The active bands from the equalised block, summed back into it: in lanes by the band engine,
-    // or band by band.
+    // or band by band. Each band's block is decided first (BandProcessor::beginBlock), the bands
+    // above the band count are told they do not run.
     void processBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int numBands, float lift,
                        float exciterEnabled, const std::array<float, 4>& bandGains);
 
+    // After a completed bypass the chain has not run: its equalisers start from rest and every
+    // band starts anew (the dry path and the ramps were kept current).
+    void restartChainAfterBypass();
+
     bool bandEngineActive = false; // runBandsInLanes as prepareToPlay found it
+    bool chainRanLastBlock = true; // false after a block that only played the bypassed input
 
     // tanh (x / ceiling) x ceiling over every channel: with the lane tanh, or the library's.
     void applyOutputCeiling (juce::AudioBuffer<float>& buffer, int numSamples, float ceiling) noexcept;
