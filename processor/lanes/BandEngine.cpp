@@ -268,20 +268,30 @@ void BandEngine::runStagesAndSkipPath (Bands& bands, int numSamples, int numBand
     auto* f = frames.data();
 
     // A stage that does not run still delays the band as it would have.
-    if (skipOnlyLanes != 0)
-        skipDelay.process (f, numSamples, skipOnlyLanes);
-
-    if (fadingLanes != 0)
+    if (stageLanes == 0)
     {
-        copyLanes (f, skipFrames.data(), numSamples, fadingLanes);
-        skipDelay.process (skipFrames.data(), numSamples, fadingLanes);
+        skipDelay.process (f, numSamples, skipOnlyLanes);
+        skipDelay.skipAhead (numSamples, absentLanes);
+        tilt (bands, numSamples, numBands, stageLanes);
+        return;
     }
 
-    if (stageLanes != 0)
-        saturate (bands, numSamples, stageLanes, stageLanes & ~fadingLanes);
+    // The stages' filters run over every lane's frames, so the skip path's output waits aside
+    // until they are done.
+    const auto skipLanes = skipOnlyLanes | fadingLanes;
 
+    if (skipLanes != 0)
+    {
+        copyLanes (f, skipFrames.data(), numSamples, skipLanes);
+        skipDelay.process (skipFrames.data(), numSamples, skipLanes);
+    }
+
+    saturate (bands, numSamples, stageLanes, stageLanes & ~fadingLanes);
     skipDelay.skipAhead (numSamples, absentLanes);
     tilt (bands, numSamples, numBands, stageLanes);
+
+    if (skipOnlyLanes != 0)
+        mergeLanes (skipFrames.data(), f, numSamples, skipOnlyLanes);
 
     if (fadingLanes == 0)
         return;
