@@ -75,8 +75,10 @@ struct BandProcessor
     bool exciterMayRun (float exciterEnabled) const noexcept { return exciterEnabled > 0.5f && stagesRun(); }
     const PathCrossfade& getGateFade() const noexcept { return gateFade; }
 
-    // The gain factor for sample i of a block of numSamples, and whether the block applies one.
+    // The gain factor for sample i of a block of numSamples, whether the block applies one, and
+    // whether it moves across the block.
     bool appliesGain() const noexcept { return gainRamps || gainApplies; }
+    bool gainMoves() const noexcept { return gainRamps; }
     float gainAt (int sampleInBlock, int numSamples) const noexcept
     {
         if (! gainRamps)

@@ -799,6 +799,17 @@ void BandEngine::applyGains (const Bands& bands, int numSamples, int numBands, i
         if (! band.appliesGain())
             continue;
 
+        if (! band.gainMoves())
+        {
+            const auto factor = band.gainAt (0, numSamples);
+
+            for (int channel = 0; channel < numChannels; ++channel)
+                for (int i = 0; i < numSamples; ++i)
+                    f[i * laneCount + 2 * b + channel] *= factor;
+
+            continue;
+        }
+
         for (int channel = 0; channel < numChannels; ++channel)
             for (int i = 0; i < numSamples; ++i)
                 f[i * laneCount + 2 * b + channel] *= band.gainAt (i, numSamples);
