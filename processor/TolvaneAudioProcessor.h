@@ -170,7 +170,7 @@ private:
                        float exciterEnabled, const std::array<float, 4>& bandGains);
 
     // After a completed bypass the chain has not run: its equalisers start from rest and every
-    // band starts anew (the dry path and the ramps were kept current).
+    // band starts anew. The dry path ran on through the bypass; the ramps keep their values.
     void restartChainAfterBypass();
 
     bool bandEngineActive = false; // runBandsInLanes as prepareToPlay found it
