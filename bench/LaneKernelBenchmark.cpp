@@ -406,7 +406,7 @@ namespace
 
         for (int lane = 0; lane < laneCount; ++lane)
         {
-            setLaneCoefficients (shelf, lane, *saturationDesign.harmonicShelf.state);
+            setLaneCoefficients (shelf, lane, *saturationDesign.harmonicShelf().state);
             setLaneCoefficients (tiltShelves[0], lane, *tiltDesign.lowShelf.state);
             setLaneCoefficients (tiltShelves[1], lane, *tiltDesign.highShelf.state);
             setLaneCoefficients (highPass, lane, *exciterDesign.highPass.state);

@@ -12,6 +12,10 @@ void BandProcessor::prepare (double sampleRate, int maxBlockSize, int numChannel
     const auto spec = stageSpec (sampleRate, maxBlockSize, numChannels);
     lowPass.prepare (spec);
     highPass.prepare (spec);
+
+    gateFade.prepare (sampleRate);
+    skipCopy.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
+    forgetBlocks();
 }
 
 void BandProcessor::reset()
@@ -22,42 +26,144 @@ void BandProcessor::reset()
     ramps.rest();
     lowPass.reset();
     highPass.reset();
+    forgetBlocks();
+}
+
+void BandProcessor::forgetBlocks() noexcept
+{
+    ranLastBlock = false;
+    startsAnew = false;
+    valuesFromParameters = false;
+    stagesOn = false;
+    gateFade.settle();
+    lastGainFactor = gainStart = gainEnd = 1.0f;
+    gainRamps = gainApplies = false;
+}
+
+void BandProcessor::clearStates()
+{
+    lowPass.reset();
+    highPass.reset();
+    saturation.clearStates();
+    tilt.reset();
+    exciter.reset();
+}
+
+//==================================================================================================
+void BandProcessor::beginBlock (float lift, float gainDb)
+{
+    startsAnew = ! ranLastBlock;
+
+    // The harmonic reduction and the curve the ramps give before their first values from the
+    // parameters are placeholders: the change to the parameters' values is taken as it comes.
+    const auto takeOver = ! valuesFromParameters;
+    valuesFromParameters = ramps.fromParameters;
+
+    const auto gateOn = lift > 0.001f;
+
+    if (startsAnew)
+    {
+        // Every state starts from rest (process() clears the stages' own, the band engine its
+        // lanes), and the stages count as not having run.
+        stagesOn = gateOn;
+        gateFade.settle();
+        tilt.idle();
+        exciter.beginBlock (false);
+    }
+    else if (gateOn != stagesOn)
+    {
+        // The skip path is always current; the stages start from rest unless a fade to them is
+        // still under way (then they come back from where they are).
+        stagesOn = gateOn;
+        gateFade.start (! gateOn);
+    }
+
+    saturation.beginBlock (stagesRun(), ramps.modeIndex, ramps[RampSlot::HarmonicReduction].current, takeOver,
+                           startsAnew);
+
+    // The gain moves across the block from the factor the last block ended on; at rest it is
+    // applied as a constant, and not at all within 0.01 dB of unity.
+    const auto applies = std::abs (gainDb) > 0.01f;
+    gainEnd = applies ? juce::Decibels::decibelsToGain (gainDb) : 1.0f;
+    gainStart = startsAnew ? gainEnd : lastGainFactor;
+    gainRamps = gainStart != gainEnd;
+    gainApplies = applies;
+    lastGainFactor = gainEnd;
+}
+
+void BandProcessor::endBlock (int numSamples) noexcept
+{
+    gateFade.advance (numSamples);
+    saturation.endBlock (numSamples);
+    ranLastBlock = true;
 }
 
 void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedChannels, int numSamples,
-                             float lift, float exciterEnabled, float gainDb)
+                             float exciterEnabled)
 {
+    if (startsAnew)
+        clearStates();
+
     split (band, numSamples);
 
     const auto drive = ramps[RampSlot::Drive].current;
-    const auto harmonicReduction = ramps[RampSlot::HarmonicReduction].current;
     const auto tiltDb = ramps[RampSlot::Tilt].current;
     const auto exciterAmount = ramps[RampSlot::ExciterAmount].current;
     const auto exciterOn = ramps[RampSlot::ExciterOn].current;
 
     // A stage that does not run still delays the band as it would have, so the band always
     // leaves with the same delay.
-    if (lift > 0.001f)
+    if (stagesRun())
     {
-        saturation.process (band, drive, harmonicReduction, ramps.modeIndex);
+        const auto fading = skipHeard();
+        saturation.runBlock (band, drive, fading ? &skipCopy : nullptr);
         tilt.process (band, tiltDb);
+
+        if (fading)
+        {
+            const auto block = preparedChannels (band, saturation.numChannels);
+            const auto skipped = preparedChannels (skipCopy, saturation.numChannels);
+
+            for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+            {
+                auto* stages = block.getChannelPointer (channel);
+                const auto* plain = skipped.getChannelPointer (channel);
+
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const auto g = gateFade.incomingGain (i);
+                    stages[i] = stagesOn ? PathCrossfade::blend (plain[i], stages[i], g)
+                                         : PathCrossfade::blend (stages[i], plain[i], g);
+                }
+            }
+        }
     }
     else
     {
-        saturation.skip (band);
+        saturation.skipBlock (band);
+        tilt.idle();
     }
 
-    if (exciterEnabled > 0.5f && lift > 0.001f)
-        exciter.process (band, exciterAmount, exciterOn);
+    // The exciter runs with the stages, and fades in or out with them while the gate moves.
+    if (exciterMayRun (exciterEnabled))
+        exciter.process (band, exciterAmount, exciterOn, gateFade.isFading() ? &gateFade : nullptr, stagesOn);
     else
         exciter.skip (band);
 
-    if (std::abs (gainDb) > 0.01f)
+    if (gainRamps)
     {
-        const auto factor = juce::Decibels::decibelsToGain (gainDb);
-
         for (int channel = 0; channel < numProcessedChannels; ++channel)
-            juce::FloatVectorOperations::multiply (band.getWritePointer (channel), factor, numSamples);
+        {
+            auto* samples = band.getWritePointer (channel);
+
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] *= gainAt (i, numSamples);
+        }
+    }
+    else if (gainApplies)
+    {
+        for (int channel = 0; channel < numProcessedChannels; ++channel)
+            juce::FloatVectorOperations::multiply (band.getWritePointer (channel), gainEnd, numSamples);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "CrossoverFilter.h"
 #include "ExciterStage.h"
+#include "PathCrossfade.h"
 #include "RampBank.h"
 #include "SaturationStage.h"
 #include "TiltStage.h"
@@ -10,9 +11,22 @@
 
 // The processing state of one band: its crossover edges, its stages and its control ramps.
 //
-// Real-time rules: prepare allocates (the stages' oversamplers, filter states); process
-// allocates nothing (stage redesigns are written into existing coefficient objects); reset
-// clears filter states, stage caches and ramps and keeps every allocation.
+// A band plays only what its recent input holds. A band that did not run in the previous block
+// (above the band count, or the chain stopped after a completed bypass) starts anew: every filter,
+// oversampler and delay from rest, its gate and paths settled at once. Lift's gate between the
+// stages and their plain delay (the skip path) crossfades: the stages, started from rest, settle
+// unheard and then take over, or hand back to the skip path, which is always kept current. The
+// band gain moves across each block from the last block's value to this one's.
+//
+// A block runs in three steps: beginBlock() decides it (the gate, the paths, what starts from
+// rest, the gain ramp); then process() runs it band by band, or the band engine runs the same in
+// its lanes from the same decisions; then endBlock() moves the fades and glides on. A band that
+// does not run in a block is told so with notRunning().
+//
+// Real-time rules: prepare allocates (the stages' oversamplers, filter states, the copy buffer);
+// beginBlock, process and endBlock allocate nothing (stage redesigns are written into existing
+// coefficient objects), except that the copy buffer a crossfade uses grows for a block longer than
+// any announced; reset clears filter states, stage caches and ramps and keeps every allocation.
 struct BandProcessor
 {
     // Prepares the saturation, tilt and exciter stages, resets the ramps for the sample rate,
@@ -22,14 +36,21 @@ struct BandProcessor
     // Resets the stages, brings the ramps to rest and clears the crossover sections' states.
     void reset();
 
-    // Runs the band over its buffer, which holds a copy of the block: the crossover over all its
-    // channels; while lift is above 0.001 the saturation and tilt stages, and the exciter when
-    // it is switched on as well, with the ramps' current values; a stage that does not run delays
-    // the band as it would have, so the band always leaves delayed by getLatencyInSamples(); then
-    // the band gain (in decibels) over the processed channels, skipped when its magnitude is
-    // 0.01 dB or less.
-    void process (juce::AudioBuffer<float>& band, int numProcessedChannels, int numSamples,
-                  float lift, float exciterEnabled, float gainDb);
+    // Decides the band's block from lift (the stages run above 0.001) and the band gain in
+    // decibels, with the ramps as they stand for the block.
+    void beginBlock (float lift, float gainDb);
+
+    // Runs the decided block over the band's buffer, which holds a copy of the block: the
+    // crossover over all its channels; the saturation and tilt stages while they run, crossfaded
+    // with the skip path while the gate moves; the exciter when it is switched on as well; a
+    // stage that does not run delays the band as it would have, so the band always leaves delayed
+    // by getLatencyInSamples(); then the band gain over the processed channels.
+    void process (juce::AudioBuffer<float>& band, int numProcessedChannels, int numSamples, float exciterEnabled);
+
+    void endBlock (int numSamples) noexcept;
+
+    // The band does not run in this block.
+    void notRunning() noexcept { ranLastBlock = false; }
 
     // The band's crossover edges over numSamples samples of every channel of the buffer: the
     // first step of process(), which the band engine takes too.
@@ -42,10 +63,54 @@ struct BandProcessor
     // the oversamplers' designs); builds a stage pair to find it, so it allocates.
     static int designLatency();
 
+    // The block's decisions, read by process() and the band engine.
+    bool restarts() const noexcept   { return startsAnew; }
+    bool stagesRun() const noexcept  { return stagesOn || gateFade.isFading(); }
+    bool skipHeard() const noexcept  { return ! stagesOn || gateFade.isFading(); }
+    bool stagesAreIncoming() const noexcept { return stagesOn; }
+
+    // The exciter may act (its own amount and switch permitting) while it is switched on and the
+    // stages run: lift above 0.001, or the gate still crossfading. While the gate crossfades, its
+    // shaped part fades with the stages.
+    bool exciterMayRun (float exciterEnabled) const noexcept { return exciterEnabled > 0.5f && stagesRun(); }
+    const PathCrossfade& getGateFade() const noexcept { return gateFade; }
+
+    // The gain factor for sample i of a block of numSamples, whether the block applies one, and
+    // whether it moves across the block.
+    bool appliesGain() const noexcept { return gainRamps || gainApplies; }
+    bool gainMoves() const noexcept { return gainRamps; }
+    float gainAt (int sampleInBlock, int numSamples) const noexcept
+    {
+        if (! gainRamps)
+            return gainEnd;
+
+        return gainStart + (gainEnd - gainStart) * ((float) (sampleInBlock + 1) / (float) numSamples);
+    }
+
     CrossoverFilter lowPass;  // the band's upper edge (low-pass, or unity low shelves)
     CrossoverFilter highPass; // the band's lower edge (high-pass, or unity high shelves)
     SaturationStage saturation;
     TiltStage tilt;
     ExciterStage exciter;
     RampBank ramps;
+
+private:
+    // Clears the states of the crossover and of every stage (band by band; the band engine clears
+    // its lanes).
+    void clearStates();
+
+    void forgetBlocks() noexcept;
+
+    bool ranLastBlock = false;
+    bool startsAnew = false;
+    bool valuesFromParameters = false; // the ramps held the parameters' values in the previous block
+
+    bool stagesOn = false;  // the gate's position: the stages are (or become) the heard path
+    PathCrossfade gateFade; // incoming: the stages when stagesOn, else the skip path
+
+    float lastGainFactor = 1.0f; // the gain factor the last block ended on
+    float gainStart = 1.0f, gainEnd = 1.0f;
+    bool gainRamps = false, gainApplies = false;
+
+    juce::AudioBuffer<float> skipCopy; // the skip path's output while the gate crossfades
 };

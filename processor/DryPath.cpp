@@ -12,7 +12,7 @@ void DryPath::prepare (double sampleRate, int maxBlockSize, int numChannels, int
     for (size_t i = 0; i < allPass.size(); ++i)
     {
         // The crossover's own section design (Q the float 0.707), so the poles match exactly.
-        const auto lowPass = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (sampleRate, crossoverFrequencies[i], 0.707f);
+        const auto lowPass = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (sampleRate, splitDesignFrequency (i, sampleRate), 0.707f);
         *allPass[i].state = allPassFor (lowPass);
         allPass[i].prepare (spec);
     }
@@ -31,6 +31,7 @@ void DryPath::reset()
 
     delayed.clear();
     phased.clear();
+    sectionsInUse = 0;
 }
 
 std::array<float, 6> DryPath::allPassFor (const std::array<float, 6>& lowPassDesign) noexcept
@@ -55,6 +56,13 @@ void DryPath::process (const juce::AudioBuffer<float>& input, int numChannels, i
 
     juce::dsp::AudioBlock<float> block (phased);
 
-    for (int i = 0; i < juce::jlimit (0, (int) allPass.size(), numBands - 1); ++i)
+    const auto sections = juce::jlimit (0, (int) allPass.size(), numBands - 1);
+
+    for (int i = sectionsInUse; i < sections; ++i)
+        allPass[(size_t) i].reset();
+
+    sectionsInUse = sections;
+
+    for (int i = 0; i < sections; ++i)
         allPass[(size_t) i].process (juce::dsp::ProcessContextReplacing<float> (block));
 }

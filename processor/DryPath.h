@@ -12,7 +12,8 @@
 // also goes through one second-order all-pass per active split point of the band split (what the
 // mix blends with the processed signal). Two Linkwitz-Riley bands sum to exactly such an
 // all-pass, so the dry side then has the processed side's phase and the mix does not comb; the
-// dry side's magnitude stays flat.
+// dry side's magnitude stays flat. An all-pass section that comes into use after a block without
+// it starts from rest, so it never plays what it held when the band count last dropped.
 //
 // Real-time rules: prepare allocates (delay, sections, both buffers); process allocates nothing
 // except that the buffers grow for a block longer than any before; reset clears all state.
@@ -38,4 +39,7 @@ public:
     CompensationDelay delay;
     std::array<StageFilter, 3> allPass; // at the split points, in order
     juce::AudioBuffer<float> delayed, phased;
+
+private:
+    int sectionsInUse = 0; // the all-pass sections the previous block ran
 };

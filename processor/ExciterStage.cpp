@@ -30,22 +30,45 @@ void ExciterStage::reset()
     highPass.reset();
     bandCopy.clear();
     cleanDelay.reset();
+    actedLastBlock = false;
+}
+
+bool ExciterStage::beginBlock (bool acting) noexcept
+{
+    const auto fromRest = acting && ! actedLastBlock;
+    actedLastBlock = acting;
+    return fromRest;
 }
 
 void ExciterStage::skip (juce::AudioBuffer<float>& band) noexcept
 {
+    beginBlock (false);
+    delayOnly (band);
+}
+
+void ExciterStage::delayOnly (juce::AudioBuffer<float>& band) noexcept
+{
     cleanDelay.process (preparedChannels (band, numChannels));
 }
 
-void ExciterStage::process (juce::AudioBuffer<float>& band, float amount, float on)
+void ExciterStage::process (juce::AudioBuffer<float>& band, float amount, float on, const PathCrossfade* fade, bool fadesIn)
 {
     if (oversampler == nullptr)
         return;
 
-    if (on <= 0.0f || amount <= 0.001f)
+    const auto acting = acts (amount, on);
+    const auto fromRest = beginBlock (acting);
+
+    if (! acting)
     {
-        skip (band);
+        delayOnly (band);
         return;
+    }
+
+    if (fromRest)
+    {
+        oversampler->reset();
+        highPass.reset();
     }
 
     const auto amt = limitTo (amount, 0.0f, 1.0f);
@@ -61,7 +84,7 @@ void ExciterStage::process (juce::AudioBuffer<float>& band, float amount, float 
     const auto k = amt * 1.2f;
 
     processOversampled (*oversampler, block, oversamplingCapacity (maxBlockSize),
-                        [k] (juce::dsp::AudioBlock<float>& oversampled)
+                        [k] (juce::dsp::AudioBlock<float>& oversampled, int)
                         {
                             const auto numSamples = oversampled.getNumSamples();
 
@@ -85,8 +108,16 @@ void ExciterStage::process (juce::AudioBuffer<float>& band, float amount, float 
         auto* out = band.getWritePointer (channel);
         const auto* dry = bandCopy.getReadPointer (channel);
 
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = amt * out[i] + dry[i];
+        if (fade == nullptr)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = amt * out[i] + dry[i];
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = (amt * fade->gainOf (fadesIn, i)) * out[i] + dry[i];
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CompensationDelay.h"
+#include "PathCrossfade.h"
 #include "StageBlocks.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -13,7 +14,9 @@
 //
 // Whether or not it acts, the band leaves the stage delayed by getLatencyInSamples(): while the
 // exciter is idle (or skipped, through skip()) the band goes through that same clean delay, which
-// therefore always holds the recent band and can switch at any block.
+// therefore always holds the recent band and can switch at any block. The high-pass and the
+// oversampler run only while the exciter acts; when it acts again after a block in which it did
+// not, they start from rest, so they never play what they held when it stopped.
 //
 // Real-time rules: prepare() allocates (the oversampler anew, filter states, the copy buffer, the
 // delay) and designs the high-pass once. process() and skip() allocate nothing, except that the
@@ -26,12 +29,23 @@ public:
 
     // Processes the band in place with the band's current exciter amount (0..1) and switch value;
     // while the switch is at or below 0 or the amount at or below 0.001 it only delays the band.
-    void process (juce::AudioBuffer<float>& band, float amount, float on);
+    // When a crossfade is given, the shaped part is added with the gain that fade gives its
+    // incoming or its outgoing path (the exciter then fades in or out with the stages before it).
+    void process (juce::AudioBuffer<float>& band, float amount, float on,
+                  const PathCrossfade* fade = nullptr, bool fadesIn = true);
 
     // The band when the exciter does not run: delayed by getLatencyInSamples(), nothing else.
     void skip (juce::AudioBuffer<float>& band) noexcept;
 
     void reset();
+
+    // True when process() would act with this amount and switch value.
+    bool acts (float amount, float on) const noexcept { return oversampler != nullptr && on > 0.0f && amount > 0.001f; }
+
+    // Notes whether the exciter acts in this block; true when it acts after a block in which it did
+    // not, so its high-pass and oversampler must start from rest (process() clears them then; the
+    // band engine, which runs the filters itself, clears its own).
+    bool beginBlock (bool acting) noexcept;
 
     // The latency of the oversampler in whole host samples, truncated; 0 before prepare().
     int getLatencyInSamples() const;
@@ -45,4 +59,9 @@ public:
 
     static constexpr float highPassHz = 3500.0f;
     static constexpr float highPassQ = 0.707f;
+
+private:
+    void delayOnly (juce::AudioBuffer<float>& band) noexcept;
+
+    bool actedLastBlock = false;
 };

@@ -37,6 +37,7 @@ void RampBank::rest() noexcept
         setDirect (ramp, 0.0f);
 
     modeIndex = 0;
+    fromParameters = false;
 }
 
 int RampBank::modeIndexFor (float mode) noexcept
@@ -72,6 +73,7 @@ void RampBank::setTargets (const AnalysisSnapshot& snapshot, float lift, float c
     setRamped (ramps[(size_t) RampSlot::ExciterAmount],
                ((1.0f - snapshot.highRatio * 0.5f) * std::max (h, 0.0f)) * (g * exciterAmount));
     setDirect (ramps[(size_t) RampSlot::ExciterOn], exciterSwitch);
+    fromParameters = true;
 }
 
 void RampBank::advance (int numSamples) noexcept

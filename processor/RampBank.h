@@ -34,6 +34,10 @@ public:
     std::array<Ramp, 5> ramps;
     int modeIndex = 0; // the band's saturation curve, 0..5
 
+    // True once setTargets has given the bank values from the parameters; false at rest, when the
+    // direct slots and the curve hold their placeholder values (0, Tube).
+    bool fromParameters = false;
+
     Ramp& operator[] (RampSlot slot) noexcept             { return ramps[(std::size_t) slot]; }
     const Ramp& operator[] (RampSlot slot) const noexcept { return ramps[(std::size_t) slot]; }
 

@@ -2,6 +2,8 @@
 #include "RangeLimit.h"
 #include "SharedTypes.h"
 
+#include <utility>
+
 void SaturationStage::prepare (double newSampleRate, int newMaxBlockSize, int newNumChannels)
 {
     sampleRate = newSampleRate;
@@ -13,7 +15,8 @@ void SaturationStage::prepare (double newSampleRate, int newMaxBlockSize, int ne
     oversampler16x.reset();
     oversampler16x = makeStageOversampler (numChannels, 4, maxBlockSize);
 
-    harmonicShelf.prepare (stageSpec (4.0 * sampleRate, 4 * maxBlockSize, numChannels));
+    for (auto& shelf : harmonicShelves)
+        shelf.prepare (stageSpec (4.0 * sampleRate, 4 * maxBlockSize, numChannels));
 
     const auto latency = getLatencyInSamples();
     pathDelay.prepare (numChannels, latency);
@@ -21,10 +24,14 @@ void SaturationStage::prepare (double newSampleRate, int newMaxBlockSize, int ne
     skipDelay.setDelay (latency);
     dcBlocker.prepare (sampleRate, numChannels);
 
+    pathCopy.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
+    pathFade.prepare (sampleRate);
+    glide.prepare (sampleRate);
+
     reset();
 }
 
-void SaturationStage::reset()
+void SaturationStage::clearStates()
 {
     if (oversampler4x != nullptr)
         oversampler4x->reset();
@@ -32,12 +39,31 @@ void SaturationStage::reset()
     if (oversampler16x != nullptr)
         oversampler16x->reset();
 
-    harmonicShelf.reset();
+    for (auto& shelf : harmonicShelves)
+        shelf.reset();
+
     pathDelay.reset();
     skipDelay.reset();
     dcBlocker.reset();
+}
+
+void SaturationStage::reset()
+{
+    clearStates();
+
     cachedHarmonicReduction = -1.0f;
     cachedRateMultiplier = 0;
+    otherShelfHarmonicReduction = -1.0f;
+    otherShelfRateMultiplier = 0;
+    shelfInUse = 0;
+
+    pathFade.settle();
+    glide.jumpTo (0.0f);
+    highPathSelected = false;
+    mode = outgoingMode = modeLastBlock = 0;
+    stageRuns = lowRuns = highRuns = false;
+    stageRan = lowRan = highRan = dcBlockerRan = false;
+    shelfRan = {};
 }
 
 bool SaturationStage::usesHighPath (int modeIndex) const noexcept
@@ -45,42 +71,235 @@ bool SaturationStage::usesHighPath (int modeIndex) const noexcept
     return useHighOversampling || modeIndex == static_cast<int> (SaturationMode::Wavefold);
 }
 
+//==================================================================================================
 void SaturationStage::process (juce::AudioBuffer<float>& band, float drive, float harmonicReduction, int modeIndex)
 {
+    beginBlock (true, modeIndex, harmonicReduction, false, false);
+    shelvesInSubBlocks = shelfGlides();
+    runBlock (band, drive, nullptr);
+    endBlock (band.getNumSamples());
+}
+
+void SaturationStage::skip (juce::AudioBuffer<float>& band) noexcept
+{
+    beginBlock (false, mode, glide.target(), false, false);
+    skipBlock (band);
+    endBlock (band.getNumSamples());
+}
+
+void SaturationStage::beginBlock (bool runs, int modeIndex, float harmonicReduction, bool takeOver, bool restart)
+{
+    const auto h = limitTo (harmonicReduction, 0.0f, 1.0f);
     const auto highPath = usesHighPath (modeIndex);
-    auto* oversampler = highPath ? oversampler16x.get() : oversampler4x.get();
+
+    if (restart)
+    {
+        stageRan = lowRan = highRan = dcBlockerRan = false;
+        shelfRan = {};
+        pathFade.settle();
+        highPathSelected = highPath;
+    }
+
+    if (highPath != highPathSelected)
+    {
+        if (runs && stageRan && ! takeOver)
+        {
+            // The path the band leaves has been running: it keeps running on its shelf and with its
+            // curve while the new path starts on the other shelf, settles and takes over.
+            outgoingMode = modeLastBlock;
+            pathFade.start (false);
+            swapShelves();
+        }
+        else
+        {
+            // Nothing to fade from (the stage did not run), or the parameters' first values after a
+            // reset: the shelf in use carries on, redesigned for the new path.
+            pathFade.settle();
+        }
+
+        highPathSelected = highPath;
+    }
+
+    if (! runs)
+        pathFade.settle();
+
+    // A new harmonic reduction glides while the shelf is heard; otherwise it is simply taken.
+    if (runs && stageRan && ! takeOver)
+        glide.glideTo (h);
+    else
+        glide.jumpTo (h);
+
+    mode = modeIndex;
+    stageRuns = runs;
+
+    const auto fading = runs && pathFade.isFading();
+    highRuns = runs && (highPathSelected || fading);
+    lowRuns = runs && (! highPathSelected || fading);
+}
+
+bool SaturationStage::pathStartsFromRest (bool highPath) const noexcept
+{
+    return highPath ? highRuns && ! highRan : lowRuns && ! lowRan;
+}
+
+bool SaturationStage::shelfStartsFromRest (int index) const noexcept
+{
+    const auto runsNow = index == shelfInUse ? stageRuns : isFadingPaths();
+    return runsNow && ! shelfRan[(size_t) index];
+}
+
+void SaturationStage::endBlock (int numSamples) noexcept
+{
+    if (stageRuns)
+    {
+        pathFade.advance (numSamples);
+        glide.advance (numSamples);
+    }
+
+    shelfRan[(size_t) shelfInUse] = stageRuns;
+    shelfRan[(size_t) (1 - shelfInUse)] = lowRuns && highRuns;
+    stageRan = stageRuns;
+    lowRan = lowRuns;
+    highRan = highRuns;
+    dcBlockerRan = stageRuns;
+    modeLastBlock = mode;
+}
+
+void SaturationStage::swapShelves() noexcept
+{
+    shelfInUse = 1 - shelfInUse;
+    std::swap (cachedHarmonicReduction, otherShelfHarmonicReduction);
+    std::swap (cachedRateMultiplier, otherShelfRateMultiplier);
+}
+
+//==================================================================================================
+void SaturationStage::runBlock (juce::AudioBuffer<float>& band, float drive, juce::AudioBuffer<float>* skipped)
+{
+    // Without the in-use path's oversampler (before prepare) the band is left as it is.
+    if (oversamplerFor (highPathSelected) == nullptr)
+        return;
+
+    const auto block = preparedChannels (band, numChannels);
+
+    if (skipped != nullptr)
+    {
+        skipped->makeCopyOf (band, true);
+        skipDelay.process (preparedChannels (*skipped, numChannels));
+    }
+    else
+    {
+        skipDelay.push (block);
+    }
+
+    for (const auto highPath : { false, true })
+    {
+        if (pathStartsFromRest (highPath))
+        {
+            if (auto* oversampler = oversamplerFor (highPath))
+                oversampler->reset();
+
+            if (! highPath)
+                pathDelay.reset();
+        }
+    }
+
+    for (int index = 0; index < 2; ++index)
+        if (shelfStartsFromRest (index))
+            harmonicShelves[(size_t) index].reset();
+
+    if (dcBlockerStartsFromRest())
+        dcBlocker.reset();
+
+    const auto preGain = limitTo (drive, 0.0f, 2.0f) * 2.0f + 1.0f;
+
+    if (! isFadingPaths())
+    {
+        runPath (highPathSelected, block, preGain);
+    }
+    else
+    {
+        // Both paths over the same input: the outgoing one over a copy, then blended in.
+        pathCopy.makeCopyOf (band, true);
+        const auto outgoing = preparedChannels (pathCopy, numChannels);
+
+        runPath (! highPathSelected, outgoing, preGain);
+        runPath (highPathSelected, block, preGain);
+
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        {
+            auto* incoming = block.getChannelPointer (channel);
+            const auto* leaving = outgoing.getChannelPointer (channel);
+
+            for (int i = 0; i < (int) block.getNumSamples(); ++i)
+                incoming[i] = PathCrossfade::blend (leaving[i], incoming[i], pathFade.incomingGain (i));
+        }
+    }
+
+    dcBlocker.process (block);
+}
+
+void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>& block, float preGain)
+{
+    auto* oversampler = oversamplerFor (highPath);
 
     if (oversampler == nullptr)
         return;
 
-    const auto rateMultiplier = highPath ? 4 : 2;
-    const auto d = limitTo (drive, 0.0f, 2.0f);
-    const auto h = limitTo (harmonicReduction, 0.0f, 1.0f);
-    const auto preGain = d * 2.0f + 1.0f;
-
-    updateHarmonicShelf (h, rateMultiplier);
-
-    const auto block = preparedChannels (band, numChannels);
-    skipDelay.push (block);
+    const auto curveIndex = modeFor (highPath);
+    const auto shelfIndex = shelfIndexFor (highPath);
+    const auto rateMultiplier = rateMultiplierFor (highPath);
+    const auto factorExponent = highPath ? 4 : 2;
 
     processOversampled (*oversampler, block, oversamplingCapacity (maxBlockSize),
-                        [&] (juce::dsp::AudioBlock<float>& oversampled)
+                        [&] (juce::dsp::AudioBlock<float>& oversampled, int sliceStart)
                         {
-                            applySaturationCurve (oversampled, preGain, modeIndex);
-                            harmonicShelf.process (juce::dsp::ProcessContextReplacing<float> (oversampled));
+                            applySaturationCurve (oversampled, preGain, curveIndex);
+                            runShelf (shelfIndex, rateMultiplier, oversampled, sliceStart, factorExponent);
                         });
 
-    pathDelay.setDelay (pathTopUp (highPath));
-    pathDelay.process (block);
-    dcBlocker.process (block);
+    if (! highPath)
+    {
+        pathDelay.setDelay (pathTopUp (false));
+        pathDelay.process (block);
+    }
+}
+
+void SaturationStage::runShelf (int index, int rateMultiplier, juce::dsp::AudioBlock<float>& oversampled,
+                                int sliceStart, int factorExponent)
+{
+    auto& shelf = harmonicShelves[(size_t) index];
+    const auto follows = shelfFollowsGlide (index);
+    const auto sliceLength = (int) (oversampled.getNumSamples() >> factorExponent);
+
+    // The shelf in use takes its design from the glide (at rest: the harmonic reduction itself);
+    // the outgoing path's shelf keeps the design it has.
+    if (! shelvesInSubBlocks)
+    {
+        if (follows)
+            updateHarmonicShelf (glide.valueAt (sliceStart + sliceLength), rateMultiplier);
+
+        shelf.process (juce::dsp::ProcessContextReplacing<float> (oversampled));
+        return;
+    }
+
+    for (int start = 0; start < sliceLength; start += shelfSubBlock)
+    {
+        const auto length = juce::jmin (shelfSubBlock, sliceLength - start);
+
+        if (follows)
+            updateHarmonicShelf (glide.valueAt (sliceStart + start + length), rateMultiplier);
+
+        auto stretch = oversampled.getSubBlock ((size_t) (start << factorExponent), (size_t) (length << factorExponent));
+        shelf.process (juce::dsp::ProcessContextReplacing<float> (stretch));
+    }
 }
 
 int SaturationStage::pathTopUp (bool highPath) const noexcept
 {
-    return getLatencyInSamples() - wholeSamplesOf (highPath ? oversampler16x.get() : oversampler4x.get());
+    return getLatencyInSamples() - wholeSamplesOf (oversamplerFor (highPath));
 }
 
-void SaturationStage::skip (juce::AudioBuffer<float>& band) noexcept
+void SaturationStage::skipBlock (juce::AudioBuffer<float>& band) noexcept
 {
     skipDelay.process (preparedChannels (band, numChannels));
 }
@@ -96,7 +315,7 @@ void SaturationStage::updateHarmonicShelf (float harmonicReduction, int rateMult
     // Designed for 2x (low path) or 4x (high path) the host rate, whatever rate the shelf runs at.
     // The design is written into the shared coefficient object the filters already hold, so their
     // states carry on and nothing is allocated.
-    *harmonicShelf.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (
+    *harmonicShelf().state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (
         rateMultiplier * sampleRate, shelfCornerHz, shelfQ, juce::Decibels::decibelsToGain (gainDb));
 
     cachedHarmonicReduction = harmonicReduction;

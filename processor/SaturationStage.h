@@ -2,11 +2,14 @@
 
 #include "CompensationDelay.h"
 #include "DcBlocker.h"
+#include "DesignGlide.h"
+#include "PathCrossfade.h"
 #include "SaturationCurves.h"
 #include "StageBlocks.h"
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <memory>
 
 // One band's saturation: up-samples the band, drives every oversampled sample through one of the
@@ -17,26 +20,91 @@
 //
 // Whichever way the band goes, it leaves the stage delayed by getLatencyInSamples(): the 4x path
 // is topped up to the 16x path's delay, and a band that skips the stage (skip()) goes through a
-// plain delay of that length, which process() keeps current so either can take over at any block.
+// plain delay of that length, which a running stage keeps current so either can take over at any
+// block.
 //
-// Real-time rules: prepare() allocates (both oversamplers anew, the shelf's filter states, the
-// delays, the DC blocker's state). process() and skip() allocate nothing: a shelf redesign is
-// written into the existing coefficient object. reset() clears filter states, delays and the
-// shelf cache and keeps every allocation.
+// Nothing plays back what it held when it stopped: an oversampler, a shelf or the DC blocker that
+// did not run in the previous block starts from rest. When the band moves to the other path while
+// the stage runs, the path it leaves keeps running (on its own shelf, with its own curve) while the
+// new one starts from rest, settles unheard and then takes over in a short crossfade
+// (PathCrossfade). The only path change that is not faded is the one the first values from the
+// parameters bring after a reset, which carries the shelf over as it is. A new harmonic reduction
+// glides to its value over about 20 ms (DesignGlide), the shelves then running in stretches of at
+// most 64 host samples between redesigns; a harmonic reduction at rest gives exactly the design it
+// always had.
+//
+// A block runs in three steps: beginBlock() decides what runs and what starts from rest, then
+// runBlock() or skipBlock() processes the band (the band engine instead reads the decisions and
+// runs the same work in its lanes), then endBlock() moves the fade and the glide on. process() and
+// skip() do all three for one block.
+//
+// Real-time rules: prepare() allocates (both oversamplers anew, the shelves' filter states, the
+// delays, the DC blocker's state, the copy buffer). Nothing else allocates, except that the copy
+// buffer a crossfade uses grows for a block longer than any announced; shelf redesigns are written
+// into the existing coefficient objects. reset() clears every state and the shelf caches and keeps
+// every allocation.
 class SaturationStage
 {
 public:
     void prepare (double newSampleRate, int newMaxBlockSize, int newNumChannels);
+    void reset();
 
-    // Processes the band in place with the band's current drive (0..2, pre-gain 1 + 2 x drive),
+    // One block with the stage running: the band's current drive (0..2, pre-gain 1 + 2 x drive),
     // harmonic reduction (0..1, shelf -3 to -24 dB) and curve index (0..5).
     void process (juce::AudioBuffer<float>& band, float drive, float harmonicReduction, int modeIndex);
 
-    // The band when the stage does not run: delayed by getLatencyInSamples(), nothing else.
+    // One block without the stage: the band delayed by getLatencyInSamples(), nothing else.
     void skip (juce::AudioBuffer<float>& band) noexcept;
 
-    void reset();
+    //==============================================================================================
+    // Decides the block: whether the stage runs, the curve, the harmonic reduction, whether these
+    // values are the first the parameters gave since a reset (takeOver: then a path change is not
+    // faded and the harmonic reduction does not glide), and whether the band starts anew (restart:
+    // every state from rest, no fade).
+    void beginBlock (bool runs, int modeIndex, float harmonicReduction, bool takeOver, bool restart);
 
+    // The running stage over the band. When skipped is given, it receives the band delayed as
+    // skipBlock() would give it (the stage's skip delay runs over it); otherwise the skip delay only
+    // takes the band in.
+    void runBlock (juce::AudioBuffer<float>& band, float drive, juce::AudioBuffer<float>* skipped);
+
+    // The band when the stage does not run.
+    void skipBlock (juce::AudioBuffer<float>& band) noexcept;
+
+    void endBlock (int numSamples) noexcept;
+
+    // Clears every filter state, oversampler and delay (the designs, their caches and the decisions
+    // of the block stay): what a band starting anew needs.
+    void clearStates();
+
+    // The block's decisions, read by runBlock() and the band engine.
+    bool runs() const noexcept                    { return stageRuns; }
+    bool runsPath (bool highPath) const noexcept  { return highPath ? highRuns : lowRuns; }
+    bool pathStartsFromRest (bool highPath) const noexcept;
+    bool shelfStartsFromRest (int index) const noexcept;
+    bool dcBlockerStartsFromRest() const noexcept { return stageRuns && ! dcBlockerRan; }
+    bool isFadingPaths() const noexcept           { return stageRuns && pathFade.isFading(); }
+    bool highPathInUse() const noexcept           { return highPathSelected; }
+    int modeFor (bool highPath) const noexcept    { return highPath == highPathSelected ? mode : outgoingMode; }
+    int shelfIndexFor (bool highPath) const noexcept { return highPath == highPathSelected ? shelfInUse : 1 - shelfInUse; }
+    bool shelfFollowsGlide (int index) const noexcept { return index == shelfInUse; }
+    bool shelfGlides() const noexcept             { return stageRuns && glide.isMoving(); }
+    const PathCrossfade& getPathFade() const noexcept { return pathFade; }
+
+    // The harmonic reduction the shelf in use is designed for offset samples into the block.
+    float shelfDesignValueAt (int offset) const noexcept { return glide.valueAt (offset); }
+
+    // The rate multiplier of a path's shelf design: 2 for 4x, 4 for 16x.
+    static int rateMultiplierFor (bool highPath) noexcept { return highPath ? 4 : 2; }
+
+    // The harmonic shelf of the path in use, and the other one (the outgoing path's during a fade).
+    StageFilter& harmonicShelf() noexcept             { return harmonicShelves[(size_t) shelfInUse]; }
+    const StageFilter& harmonicShelf() const noexcept { return harmonicShelves[(size_t) shelfInUse]; }
+
+    // The length of the stretches the shelves run in while a harmonic reduction glides.
+    static constexpr int shelfSubBlock = 64;
+
+    //==============================================================================================
     // The latency this stage contributes to the plug-in, in whole host samples: that of the 16x
     // oversampler (of the 4x one when there is no 16x one), truncated; 0 before prepare().
     int getLatencyInSamples() const;
@@ -48,14 +116,14 @@ public:
     // getLatencyInSamples().
     int pathTopUp (bool highPath) const noexcept;
 
-    // Designs the harmonic shelf for the clamped harmonic reduction (0..1) and the path's rate
-    // multiplier (2 for 4x, 4 for 16x) unless the last design was made from the same values, as
-    // process() does before it filters; the band engine, which runs the filters itself, calls it too.
+    // Designs the harmonic shelf in use for the clamped harmonic reduction (0..1) and the path's
+    // rate multiplier (2 for 4x, 4 for 16x) unless its last design was made from the same values;
+    // the band engine, which runs the filters itself, calls it too.
     void updateHarmonicShelf (float harmonicReduction, int rateMultiplier);
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler4x;  // low path: 4x the host rate
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler16x; // high path: 16x the host rate
-    StageFilter harmonicShelf;              // all channels share one coefficient object
+    std::array<StageFilter, 2> harmonicShelves; // the path in use's and the other; each shares one coefficient object
     CompensationDelay pathDelay;            // tops the 4x path up to the 16x path's delay
     CompensationDelay skipDelay;            // the stage's delay for a band that skips it
     DcBlocker dcBlocker;                    // after the curve, at the host rate
@@ -63,8 +131,9 @@ public:
     int maxBlockSize = 0;
     double sampleRate = 44100.0;
     bool useHighOversampling = false;       // set from the oversampling switch by the block driver
-    float cachedHarmonicReduction = -1.0f;  // the clamped harmonic reduction of the last design
-    int cachedRateMultiplier = 0;           // the rate multiplier (2 or 4) of the last design;
+    bool shelvesInSubBlocks = false;        // set by the block driver while any band's reduction glides
+    float cachedHarmonicReduction = -1.0f;  // the clamped harmonic reduction of the last design (shelf in use)
+    int cachedRateMultiplier = 0;           // the rate multiplier (2 or 4) of the last design (shelf in use);
                                             // -1 and 0 never match, so the next block designs
 
     static constexpr float shelfCornerHz = 8000.0f;
@@ -73,4 +142,33 @@ public:
 private:
     // An oversampler's latency in whole host samples, truncated; 0 when there is none.
     static int wholeSamplesOf (const juce::dsp::Oversampling<float>* oversampler) noexcept;
+
+    juce::dsp::Oversampling<float>* oversamplerFor (bool highPath) const noexcept
+    {
+        return highPath ? oversampler16x.get() : oversampler4x.get();
+    }
+
+    // One path over the block: up-sampling, the curve, the path's shelf, down-sampling, and for
+    // the 4x path the top-up delay.
+    void runPath (bool highPath, const juce::dsp::AudioBlock<float>& block, float preGain);
+    void runShelf (int index, int rateMultiplier, juce::dsp::AudioBlock<float>& oversampled, int sliceStart,
+                   int factorExponent);
+
+    // The other shelf becomes the one in use (with its cache).
+    void swapShelves() noexcept;
+
+    std::array<bool, 2> shelfRan {};  // each shelf ran in the previous block
+    float otherShelfHarmonicReduction = -1.0f; // the other shelf's design cache
+    int otherShelfRateMultiplier = 0;
+    int shelfInUse = 0;
+
+    PathCrossfade pathFade; // incoming: the path in use
+    DesignGlide glide;      // the harmonic reduction the shelf in use is designed for
+    bool highPathSelected = false;
+    int mode = 0, outgoingMode = 0, modeLastBlock = 0;
+
+    bool stageRuns = false, lowRuns = false, highRuns = false;
+    bool stageRan = false, lowRan = false, highRan = false, dcBlockerRan = false;
+
+    juce::AudioBuffer<float> pathCopy; // the band for the outgoing path during a crossfade
 };

@@ -19,10 +19,11 @@ inline juce::dsp::AudioBlock<float> preparedChannels (juce::AudioBuffer<float>& 
     return juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) channels);
 }
 
-// Up-samples the block, hands the oversampled block to processOversampledBlock, and down-samples
-// the result back into the block in place. The block is taken in slices of at most maxSlice host
-// samples (the size the oversampler was initialised for), so a block longer than announced never
-// runs past the oversampler's buffers; the oversampler streams, so slicing does not change the output.
+// Up-samples the block, hands the oversampled block to processOversampledBlock together with the
+// slice's first host sample within the block, and down-samples the result back into the block in
+// place. The block is taken in slices of at most maxSlice host samples (the size the oversampler
+// was initialised for), so a block longer than announced never runs past the oversampler's
+// buffers; the oversampler streams, so slicing does not change the output.
 template <typename Callback>
 void processOversampled (juce::dsp::Oversampling<float>& oversampler, const juce::dsp::AudioBlock<float>& block,
                          int maxSlice, Callback&& processOversampledBlock)
@@ -34,7 +35,7 @@ void processOversampled (juce::dsp::Oversampling<float>& oversampler, const juce
     {
         auto slice = block.getSubBlock (start, juce::jmin (sliceLength, numSamples - start));
         auto oversampled = oversampler.processSamplesUp (slice);
-        processOversampledBlock (oversampled);
+        processOversampledBlock (oversampled, (int) start);
         oversampler.processSamplesDown (slice);
     }
 }

@@ -19,10 +19,24 @@ void TiltStage::reset()
     lowShelf.reset();
     highShelf.reset();
     cachedTiltDb = std::numeric_limits<float>::infinity();
+    ranLastBlock = false;
+}
+
+bool TiltStage::beginBlock (bool runs) noexcept
+{
+    const auto fromRest = runs && ! ranLastBlock;
+    ranLastBlock = runs;
+    return fromRest;
 }
 
 void TiltStage::process (juce::AudioBuffer<float>& band, float tiltDb)
 {
+    if (beginBlock (true))
+    {
+        lowShelf.reset();
+        highShelf.reset();
+    }
+
     auto block = preparedChannels (band, numChannels);
 
     if (block.getNumChannels() == 0)

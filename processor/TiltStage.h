@@ -9,6 +9,9 @@
 // Turns a band's spectral balance around 1000 Hz with a complementary pair of shelves: a tilt of
 // t dB lowers the band below 1000 Hz by t/2 dB and raises it above by t/2 dB (t clamped to +-6).
 //
+// A stage that did not run in the previous block starts from rest: its shelves' states are
+// cleared before it runs again, so it never plays what it held when it stopped.
+//
 // Real-time rules: prepare() allocates (filter states) and installs unity shelves. process()
 // allocates nothing: a redesign, made only when the clamped tilt changes, is written into the
 // shelves' existing coefficient objects. reset() clears filter states and the tilt cache.
@@ -18,6 +21,14 @@ public:
     void prepare (double newSampleRate, int maxBlockSize, int newNumChannels);
     void process (juce::AudioBuffer<float>& band, float tiltDb);
     void reset();
+
+    // A block in which the stage does not run.
+    void idle() noexcept { beginBlock (false); }
+
+    // Notes whether the stage runs in this block; true when it runs after a block in which it did
+    // not, so its states must start from rest (process() clears them then; the band engine, which
+    // runs the filters itself, clears its own).
+    bool beginBlock (bool runs) noexcept;
 
     // Redesigns the shelves for the tilt (clamped to +-6 dB) unless the last design was made for
     // the same clamped tilt, as process() does before it filters; the band engine, which runs the
@@ -36,4 +47,6 @@ public:
 
 private:
     void designShelves (float lowGainFactor, float highGainFactor);
+
+    bool ranLastBlock = false;
 };

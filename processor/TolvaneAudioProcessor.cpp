@@ -255,6 +255,7 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
 
     numPreparedChannels = channels;
     analysisHopCounter = 0;
+    chainRanLastBlock = true;
 }
 
 void TolvaneAudioProcessor::releaseResources()
@@ -370,10 +371,16 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
         outputCeiling.hold (ceilingDb);
         preEmphasis.hold (equaliserValues (ParamPos::preEq));
         postEmphasis.hold (equaliserValues (ParamPos::postEq));
+        chainRanLastBlock = false;
         updateLevelMeters (dryBuffer, buffer, numChannels, n);
         measureCpuLoad (startTicks, n);
         return;
     }
+
+    if (! chainRanLastBlock)
+        restartChainAfterBypass();
+
+    chainRanLastBlock = true;
 
     juce::dsp::AudioBlock<float> block (buffer);
 
@@ -414,23 +421,56 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
 void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int numChannels, int n, int numBands,
                                           float lift, float exciterEnabled, const std::array<float, 4>& bandGains)
 {
+    bool anyShelfGlides = false;
+
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        if (b < (size_t) numBands)
+        {
+            bands[b].beginBlock (lift, bandGains[b]);
+            anyShelfGlides = anyShelfGlides || bands[b].saturation.shelfGlides();
+        }
+        else
+        {
+            bands[b].notRunning();
+        }
+    }
+
+    // While any band's harmonic reduction glides, every band runs its shelves in the same short
+    // stretches, so the band engine can run all its lanes in them.
+    for (auto& band : bands)
+        band.saturation.shelvesInSubBlocks = anyShelfGlides;
+
     if (bandEngineActive && bandEngine.canProcess (numChannels))
     {
-        bandEngine.process (bands, buffer, numChannels, n, numBands, lift, exciterEnabled, bandGains);
-        return;
+        bandEngine.process (bands, buffer, numChannels, n, numBands, exciterEnabled);
+    }
+    else
+    {
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            bandBuffers[b].makeCopyOf (buffer, true);
+            bands[b].process (bandBuffers[b], numChannels, n, exciterEnabled);
+        }
+
+        buffer.clear();
+
+        for (int b = 0; b < numBands; ++b)
+            for (int channel = 0; channel < numChannels; ++channel)
+                buffer.addFrom (channel, 0, bandBuffers[(size_t) b], channel, 0, n);
     }
 
     for (size_t b = 0; b < (size_t) numBands; ++b)
-    {
-        bandBuffers[b].makeCopyOf (buffer, true);
-        bands[b].process (bandBuffers[b], numChannels, n, lift, exciterEnabled, bandGains[b]);
-    }
+        bands[b].endBlock (n);
+}
 
-    buffer.clear();
+void TolvaneAudioProcessor::restartChainAfterBypass()
+{
+    preEmphasis.reset();
+    postEmphasis.reset();
 
-    for (int b = 0; b < numBands; ++b)
-        for (int channel = 0; channel < numChannels; ++channel)
-            buffer.addFrom (channel, 0, bandBuffers[(size_t) b], channel, 0, n);
+    for (auto& band : bands)
+        band.notRunning();
 }
 
 //==================================================================================================
@@ -464,10 +504,10 @@ void TolvaneAudioProcessor::updateCrossover (double rate)
     for (int b = 0; b < numBands; ++b)
     {
         if (b > 0)
-            bands[(size_t) b].highPass.setDesign (ArrayDesigns::makeHighPass (rate, crossoverFrequencies[(size_t) b - 1], shelfQ));
+            bands[(size_t) b].highPass.setDesign (ArrayDesigns::makeHighPass (rate, splitDesignFrequency ((size_t) b - 1, rate), shelfQ));
 
         if (b < numBands - 1)
-            bands[(size_t) b].lowPass.setDesign (ArrayDesigns::makeLowPass (rate, crossoverFrequencies[(size_t) b], shelfQ));
+            bands[(size_t) b].lowPass.setDesign (ArrayDesigns::makeLowPass (rate, splitDesignFrequency ((size_t) b, rate), shelfQ));
     }
 }
 

@@ -149,11 +149,17 @@ private:
     void settleHostValues();
 
     // The active bands from the equalised block, summed back into it: in lanes by the band engine,
-    // or band by band.
+    // or band by band. Each band's block is decided first (BandProcessor::beginBlock), the bands
+    // above the band count are told they do not run.
     void processBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int numBands, float lift,
                        float exciterEnabled, const std::array<float, 4>& bandGains);
 
+    // After a completed bypass the chain has not run: its equalisers start from rest and every
+    // band starts anew. The dry path ran on through the bypass; the ramps keep their values.
+    void restartChainAfterBypass();
+
     bool bandEngineActive = false; // runBandsInLanes as prepareToPlay found it
+    bool chainRanLastBlock = true; // false after a block that only played the bypassed input
 
     // Lays the crossover sections of the active bands out for bandCountIndex + 1 bands.
     void updateCrossover (double rate);

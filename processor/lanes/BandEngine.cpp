@@ -94,6 +94,9 @@ void BandEngine::prepare (const std::array<BandProcessor, maxBands>& bands, int 
 
     frames.clear();
     cleanFrames.clear();
+    skipFrames.clear();
+    pathInput.clear();
+    lowPathOut.clear();
     ensureCapacity (sliceLength);
     pathFrames.assign ((size_t) sliceLength * laneCount, 0.0f);
     curveSamples.assign ((size_t) sliceLength * 16 * maxChannels, 0.0f);
@@ -110,8 +113,8 @@ void BandEngine::reset() noexcept
     pathDelay.reset();
     cleanDelay.reset();
 
-    for (auto* filter : { &crossover[0], &crossover[1], &crossover[2], &crossover[3], &harmonicShelf, &tiltShelves[0],
-                          &tiltShelves[1], &exciterHighPass })
+    for (auto* filter : { &crossover[0], &crossover[1], &crossover[2], &crossover[3], &harmonicShelves[0],
+                          &harmonicShelves[1], &tiltShelves[0], &tiltShelves[1], &exciterHighPass })
     {
         filter->state1 = {};
         filter->state2 = {};
@@ -119,6 +122,30 @@ void BandEngine::reset() noexcept
 
     dcBlocker.previousInput = {};
     dcBlocker.previousOutput = {};
+}
+
+void BandEngine::clearBandLanes (int band) noexcept
+{
+    const auto lanes = bandLanes (band, maxChannels);
+
+    oversampler4x.resetLanes (lanes);
+    oversampler16x.resetLanes (lanes);
+    exciterOversampler.resetLanes (lanes);
+    skipDelay.resetLanes (lanes);
+    pathDelay.resetLanes (lanes);
+    cleanDelay.resetLanes (lanes);
+
+    for (int lane = 0; lane < laneCount; ++lane)
+    {
+        if (! containsLane (lanes, lane))
+            continue;
+
+        for (auto* filter : { &crossover[0], &crossover[1], &crossover[2], &crossover[3], &harmonicShelves[0],
+                              &harmonicShelves[1], &tiltShelves[0], &tiltShelves[1], &exciterHighPass })
+            resetLane (*filter, lane);
+
+        resetLane (dcBlocker, lane);
+    }
 }
 
 bool BandEngine::canProcess (int numChannels) const noexcept
@@ -132,14 +159,13 @@ void BandEngine::ensureCapacity (int numSamples)
 
     if (frames.size() < needed)
     {
-        frames.resize (needed);
-        cleanFrames.resize (needed);
+        for (auto* buffer : { &frames, &cleanFrames, &skipFrames, &pathInput, &lowPathOut })
+            buffer->resize (needed);
     }
 }
 
-void BandEngine::process (std::array<BandProcessor, maxBands>& bands, juce::AudioBuffer<float>& signal, int numChannels,
-                          int numSamples, int numBands, float lift, float exciterEnabled,
-                          const std::array<float, maxBands>& gainsDb)
+void BandEngine::process (Bands& bands, juce::AudioBuffer<float>& signal, int numChannels, int numSamples, int numBands,
+                          float exciterEnabled)
 {
     jassert (canProcess (numChannels) && numBands >= 1 && numBands <= maxBands);
 
@@ -151,6 +177,10 @@ void BandEngine::process (std::array<BandProcessor, maxBands>& bands, juce::Audi
     {
         activeLanes |= bandLanes (b, numChannels);
         absentLanes |= bandLanes (b, maxChannels) & ~bandLanes (b, numChannels);
+
+        // A band that did not run in the previous block starts with every state at rest.
+        if (bands[(size_t) b].restarts())
+            clearBandLanes (b);
     }
 
     // The block into every active band's lanes, through the band's crossover edges.
@@ -186,35 +216,10 @@ void BandEngine::process (std::array<BandProcessor, maxBands>& bands, juce::Audi
             restoreOtherLanes (crossover[n], held[n], activeLanes);
     }
 
-    // A stage that does not run still delays the band as it would have.
     restLanes = 0;
-
-    if (lift > 0.001f)
-    {
-        saturate (bands, numSamples);
-        tilt (bands, numSamples);
-    }
-    else
-    {
-        skipDelay.process (f, numSamples, activeLanes);
-        skipDelay.skipAhead (numSamples, absentLanes);
-    }
-
-    excite (bands, numSamples, exciterEnabled > 0.5f && lift > 0.001f);
-
-    for (int b = 0; b < numBands; ++b)
-    {
-        const auto gainDb = gainsDb[(size_t) b];
-
-        if (std::abs (gainDb) > 0.01f)
-        {
-            const auto factor = juce::Decibels::decibelsToGain (gainDb);
-
-            for (int channel = 0; channel < numChannels; ++channel)
-                for (int i = 0; i < numSamples; ++i)
-                    f[i * laneCount + 2 * b + channel] *= factor;
-        }
-    }
+    runStagesAndSkipPath (bands, numSamples, numBands);
+    excite (bands, numSamples, numBands, exciterEnabled);
+    applyGains (bands, numSamples, numBands, numChannels);
 
     // The sum as the block driver forms it on a cleared buffer: the first band's first channel
     // is copied in, everything else is added to what is there (so a -0 becomes +0 as it would).
@@ -237,58 +242,218 @@ void BandEngine::process (std::array<BandProcessor, maxBands>& bands, juce::Audi
     }
 }
 
-void BandEngine::saturate (std::array<BandProcessor, maxBands>& bands, int numSamples)
+void BandEngine::runStagesAndSkipPath (Bands& bands, int numSamples, int numBands)
 {
-    LaneMask lowPathLanes = 0, highPathLanes = 0;
+    // Each band's gate: its stages, its skip path (a plain delay), or both while it crossfades.
+    LaneMask stageLanes = 0, skipOnlyLanes = 0, fadingLanes = 0;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto lanes = activeLanes & bandLanes (b, maxChannels);
+        const auto& band = bands[(size_t) b];
+
+        if (band.stagesRun())
+        {
+            stageLanes |= lanes;
+
+            if (band.skipHeard())
+                fadingLanes |= lanes;
+        }
+        else
+        {
+            skipOnlyLanes |= lanes;
+        }
+    }
+
+    auto* f = frames.data();
+
+    // A stage that does not run still delays the band as it would have.
+    if (stageLanes == 0)
+    {
+        skipDelay.process (f, numSamples, skipOnlyLanes);
+        skipDelay.skipAhead (numSamples, absentLanes);
+        tilt (bands, numSamples, numBands, stageLanes);
+        return;
+    }
+
+    // The stages' filters run over every lane's frames, so the skip path's output waits aside
+    // until they are done.
+    const auto skipLanes = skipOnlyLanes | fadingLanes;
+
+    if (skipLanes != 0)
+    {
+        copyLanes (f, skipFrames.data(), numSamples, skipLanes);
+        skipDelay.process (skipFrames.data(), numSamples, skipLanes);
+    }
+
+    saturate (bands, numSamples, stageLanes, stageLanes & ~fadingLanes);
+    skipDelay.skipAhead (numSamples, absentLanes);
+    tilt (bands, numSamples, numBands, stageLanes);
+
+    if (skipOnlyLanes != 0)
+        mergeLanes (skipFrames.data(), f, numSamples, skipOnlyLanes);
+
+    if (fadingLanes == 0)
+        return;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto lanes = fadingLanes & bandLanes (b, maxChannels);
+
+        if (lanes == 0)
+            continue;
+
+        const auto& band = bands[(size_t) b];
+        const auto& fade = band.getGateFade();
+        const auto stagesIncoming = band.stagesAreIncoming();
+
+        for (int lane = 2 * b; lane < 2 * b + maxChannels; ++lane)
+        {
+            if (! containsLane (lanes, lane))
+                continue;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                auto& stages = f[i * laneCount + lane];
+                const auto plain = skipFrames[(size_t) (i * laneCount + lane)];
+                const auto g = fade.incomingGain (i);
+                stages = stagesIncoming ? PathCrossfade::blend (plain, stages, g) : PathCrossfade::blend (stages, plain, g);
+            }
+        }
+    }
+}
+
+void BandEngine::saturate (Bands& bands, int numSamples, LaneMask stageLanes, LaneMask pushLanes)
+{
+    LaneMask lowPathLanes = 0, highPathLanes = 0, fadingLanes = 0, lowPathBands = 0;
     std::fill (std::begin (preGains), std::end (preGains), 0.0f);
-    std::fill (std::begin (modes), std::end (modes), 0);
 
     for (int b = 0; b < maxBands; ++b)
     {
-        const auto lanes = activeLanes & bandLanes (b, maxChannels);
+        const auto lanes = stageLanes & bandLanes (b, maxChannels);
 
         if (lanes == 0)
             continue;
 
         auto& band = bands[(size_t) b];
         auto& stage = band.saturation;
-        const auto mode = band.ramps.modeIndex;
-        const auto highPath = stage.usesHighPath (mode);
+
+        // What did not run in the previous block starts from rest.
+        if (stage.pathStartsFromRest (false))
+        {
+            oversampler4x.resetLanes (lanes);
+            pathDelay.resetLanes (lanes);
+        }
+
+        if (stage.pathStartsFromRest (true))
+            oversampler16x.resetLanes (lanes);
+
+        for (int lane = 0; lane < laneCount; ++lane)
+        {
+            if (! containsLane (lanes, lane))
+                continue;
+
+            for (int index = 0; index < 2; ++index)
+                if (stage.shelfStartsFromRest (index))
+                    resetLane (harmonicShelves[index], lane);
+
+            if (stage.dcBlockerStartsFromRest())
+                resetLane (dcBlocker, lane);
+        }
+
+        const auto highPath = stage.highPathInUse();
         const auto d = limitTo (band.ramps[RampSlot::Drive].current, 0.0f, 2.0f);
-        const auto h = limitTo (band.ramps[RampSlot::HarmonicReduction].current, 0.0f, 1.0f);
         const auto preGain = d * 2.0f + 1.0f;
+        const auto fading = stage.isFadingPaths();
 
-        stage.updateHarmonicShelf (h, highPath ? 4 : 2);
+        // The shelf in use as the block leaves it designed (the paths redesign it stretch by
+        // stretch while the harmonic reduction glides).
+        stage.updateHarmonicShelf (stage.shelfDesignValueAt (numSamples), SaturationStage::rateMultiplierFor (highPath));
 
-        if (isAtRest (lanes, highPath ? oversampler16x : oversampler4x, numSamples))
+        const auto mayRest = ! fading && ! band.skipHeard() && ! stage.shelfGlides();
+
+        if (mayRest && isAtRest (lanes, highPath ? oversampler16x : oversampler4x,
+                                 harmonicShelves[stage.shelfIndexFor (highPath)], numSamples))
+        {
             restLanes |= lanes;
+        }
         else
-            (highPath ? highPathLanes : lowPathLanes) |= lanes;
+        {
+            if (stage.runsPath (false))
+            {
+                lowPathLanes |= lanes;
+                lowPathBands |= bandLanes (b, maxChannels);
+            }
+
+            if (stage.runsPath (true))
+                highPathLanes |= lanes;
+
+            if (fading)
+                fadingLanes |= lanes;
+        }
 
         for (int lane = 0; lane < laneCount; ++lane)
             if (containsLane (lanes, lane))
             {
-                setLaneCoefficients (harmonicShelf, lane, *stage.harmonicShelf.state);
                 preGains[lane] = preGain;
-                modes[lane] = mode;
-                pathDelay.setDelay (lane, stage.pathTopUp (highPath));
+                pathDelay.setDelay (lane, stage.pathTopUp (false));
             }
     }
 
     auto* f = frames.data();
-    skipDelay.push (f, numSamples, activeLanes);
-    skipDelay.skipAhead (numSamples, absentLanes);
+    skipDelay.push (f, numSamples, pushLanes);
 
-    runSaturationPath (oversampler4x, lowPathLanes, numSamples);
-    runSaturationPath (oversampler16x, highPathLanes, numSamples);
+    if (fadingLanes != 0)
+        copyLanes (f, pathInput.data(), numSamples, fadingLanes);
 
-    const auto working = activeLanes & ~restLanes;
+    runSaturationPath (bands, false, lowPathLanes, numSamples);
+
+    // The 4x output of the bands that crossfade waits aside; their input goes back in for the 16x path.
+    auto* lowOut = lowPathOut.data();
+
+    if (fadingLanes != 0)
+    {
+        copyLanes (f, lowOut, numSamples, fadingLanes);
+        mergeLanes (pathInput.data(), f, numSamples, fadingLanes);
+    }
 
     if (pathDelayMoves)
     {
-        pathDelay.process (f, numSamples, working);
-        pathDelay.skipAhead (numSamples, absentLanes);
+        pathDelay.process (f, numSamples, lowPathLanes & ~fadingLanes);
+        pathDelay.process (lowOut, numSamples, fadingLanes);
+        pathDelay.skipAhead (numSamples, absentLanes & lowPathBands);
     }
+
+    runSaturationPath (bands, true, highPathLanes, numSamples);
+
+    // The crossfading bands: the path in use comes in, the other goes out.
+    for (int b = 0; b < maxBands && fadingLanes != 0; ++b)
+    {
+        const auto lanes = fadingLanes & bandLanes (b, maxChannels);
+
+        if (lanes == 0)
+            continue;
+
+        const auto& stage = bands[(size_t) b].saturation;
+        const auto& fade = stage.getPathFade();
+        const auto highIncoming = stage.highPathInUse();
+
+        for (int lane = 2 * b; lane < 2 * b + maxChannels; ++lane)
+        {
+            if (! containsLane (lanes, lane))
+                continue;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto k = (size_t) (i * laneCount + lane);
+                const auto high = f[k], low = lowOut[k];
+                f[k] = highIncoming ? PathCrossfade::blend (low, high, fade.incomingGain (i))
+                                    : PathCrossfade::blend (high, low, fade.incomingGain (i));
+            }
+        }
+    }
+
+    const auto working = stageLanes & ~restLanes;
 
     if (working != 0)
     {
@@ -302,8 +467,10 @@ void BandEngine::saturate (std::array<BandProcessor, maxBands>& bands, int numSa
         copyLanes (f, f, numSamples, allLanes & ~restLanes);
 }
 
-bool BandEngine::isAtRest (LaneMask lanes, const LaneOversampler& path, int numSamples) const noexcept
+bool BandEngine::isAtRest (LaneMask lanes, const LaneOversampler& path, const LaneBiquad& shelf, int numSamples) const noexcept
 {
+    const auto checkPathDelay = &path == &oversampler4x; // the top-up delay follows the 4x path only
+
     // Silence of either sign in...
     const auto* f = frames.data();
 
@@ -320,9 +487,9 @@ bool BandEngine::isAtRest (LaneMask lanes, const LaneOversampler& path, int numS
         if (! containsLane (lanes, lane))
             continue;
 
-        if (! (path.laneIsAtRest (lane) && laneIsAtRest (harmonicShelf, lane)
+        if (! (path.laneIsAtRest (lane) && laneIsAtRest (shelf, lane)
                && isPositiveZero (dcBlocker.previousInput.lane[lane]) && isPositiveZero (dcBlocker.previousOutput.lane[lane])
-               && pathDelay.laneIsAtRest (lane) && laneIsAtRest (tiltShelves[0], lane) && laneIsAtRest (tiltShelves[1], lane)
+               && (! checkPathDelay || pathDelay.laneIsAtRest (lane)) && laneIsAtRest (tiltShelves[0], lane) && laneIsAtRest (tiltShelves[1], lane)
                && laneIsAtRest (exciterHighPass, lane) && exciterOversampler.laneIsAtRest (lane)
                && cleanDelay.laneIsAtRest (lane)))
             return false;
@@ -331,13 +498,37 @@ bool BandEngine::isAtRest (LaneMask lanes, const LaneOversampler& path, int numS
     return true;
 }
 
-void BandEngine::runSaturationPath (LaneOversampler& oversampler, LaneMask lanes, int numSamples)
+void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes, int numSamples)
 {
     if (lanes == 0)
         return;
 
+    auto& oversampler = highPath ? oversampler16x : oversampler4x;
+    const auto factorExponent = oversampler.getFactorExponent();
+    const auto rateMultiplier = SaturationStage::rateMultiplierFor (highPath);
+
+    // Each lane's curve and shelf on this path (the outgoing path of a crossfade keeps its own).
+    LaneBiquad shelf;
+    int shelfOf[laneCount] {};
+    bool bandOnPath[maxBands] {};
+    std::fill (std::begin (modes), std::end (modes), 0);
+
+    for (int lane = 0; lane < laneCount; ++lane)
+    {
+        if (! containsLane (lanes, lane))
+            continue;
+
+        const auto& stage = bands[(size_t) (lane / maxChannels)].saturation;
+        bandOnPath[lane / maxChannels] = true;
+        modes[lane] = stage.modeFor (highPath);
+        shelfOf[lane] = stage.shelfIndexFor (highPath);
+        shelf.state1.lane[lane] = harmonicShelves[shelfOf[lane]].state1.lane[lane];
+        shelf.state2.lane[lane] = harmonicShelves[shelfOf[lane]].state2.lane[lane];
+    }
+
     // The stage's slices: its oversampler is initialised for sliceLength samples, and both the
-    // oversampler and the shelf snap their states at the end of every slice.
+    // oversampler and the shelf snap their states at the end of every slice (and of every stretch
+    // while a harmonic reduction glides).
     for (int start = 0; start < numSamples; start += sliceLength)
     {
         const auto length = std::min (sliceLength, numSamples - start);
@@ -351,7 +542,7 @@ void BandEngine::runSaturationPath (LaneOversampler& oversampler, LaneMask lanes
         // lane folds: the frames take a tanh in every lane, which Wavefold does not need);
         // otherwise band by band over the band's lanes only, packed densely, so empty lanes cost
         // nothing. Each sample goes through the same curve computation wherever it sits.
-        const auto numOversampled = length << oversampler.getFactorExponent();
+        const auto numOversampled = length << factorExponent;
         const auto wavefold = static_cast<int> (SaturationMode::Wavefold);
         const auto overFrames = lanes == allLanes && std::find (std::begin (modes), std::end (modes), wavefold) == std::end (modes);
 
@@ -385,25 +576,69 @@ void BandEngine::runSaturationPath (LaneOversampler& oversampler, LaneMask lanes
                     oversampled[i * laneCount + bandLaneList[k]] = packed[i * numBandLanes + k];
         }
 
-        const auto held = harmonicShelf;
-        kernels->processBiquad (harmonicShelf, oversampled, numOversampled);
-        restoreOtherLanes (harmonicShelf, held, lanes);
+        // The shelves, over the whole slice or, while a harmonic reduction glides anywhere, in
+        // stretches with the shelf in use redesigned before each.
+        const auto stretch = bands[0].saturation.shelvesInSubBlocks ? SaturationStage::shelfSubBlock : length;
+
+        for (int offset = 0; offset < length; offset += stretch)
+        {
+            const auto stretchLength = std::min (stretch, length - offset);
+
+            for (int b = 0; b < maxBands; ++b)
+            {
+                if (! bandOnPath[b])
+                    continue;
+
+                auto& stage = bands[(size_t) b].saturation;
+                const auto index = stage.shelfIndexFor (highPath);
+
+                if (stage.shelfFollowsGlide (index))
+                    stage.updateHarmonicShelf (stage.shelfDesignValueAt (start + offset + stretchLength), rateMultiplier);
+
+                for (int lane = 2 * b; lane < 2 * b + maxChannels; ++lane)
+                    if (containsLane (lanes, lane))
+                        setLaneCoefficients (shelf, lane, *stage.harmonicShelves[(size_t) index].state);
+            }
+
+            kernels->processBiquad (shelf, oversampled + ((size_t) offset << factorExponent) * laneCount,
+                                    stretchLength << factorExponent);
+        }
 
         oversampler.processSamplesDown (path, length);
         mergeLanes (path, slice, length, lanes);
     }
-}
 
-void BandEngine::tilt (std::array<BandProcessor, maxBands>& bands, int numSamples)
-{
-    for (int b = 0; b < maxBands; ++b)
+    for (int lane = 0; lane < laneCount; ++lane)
     {
-        const auto lanes = activeLanes & bandLanes (b, maxChannels);
-
-        if (lanes == 0)
+        if (! containsLane (lanes, lane))
             continue;
 
+        harmonicShelves[shelfOf[lane]].state1.lane[lane] = shelf.state1.lane[lane];
+        harmonicShelves[shelfOf[lane]].state2.lane[lane] = shelf.state2.lane[lane];
+    }
+}
+
+void BandEngine::tilt (Bands& bands, int numSamples, int numBands, LaneMask stageLanes)
+{
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto lanes = stageLanes & bandLanes (b, maxChannels);
+        const auto runs = bands[(size_t) b].stagesRun();
         auto& stage = bands[(size_t) b].tilt;
+
+        // A tilt that did not run in the previous block starts from rest.
+        const auto fromRest = stage.beginBlock (runs);
+
+        if (! runs)
+            continue;
+
+        for (int lane = 0; lane < laneCount; ++lane)
+            if (fromRest && containsLane (bandLanes (b, maxChannels), lane))
+            {
+                resetLane (tiltShelves[0], lane);
+                resetLane (tiltShelves[1], lane);
+            }
+
         stage.updateShelves (bands[(size_t) b].ramps[RampSlot::Tilt].current);
 
         for (int lane = 0; lane < laneCount; ++lane)
@@ -415,7 +650,7 @@ void BandEngine::tilt (std::array<BandProcessor, maxBands>& bands, int numSample
     }
 
     // The lanes at rest stay at rest with +0 in and out.
-    const auto working = activeLanes & ~restLanes;
+    const auto working = stageLanes & ~restLanes;
 
     if (working == 0)
         return;
@@ -426,30 +661,50 @@ void BandEngine::tilt (std::array<BandProcessor, maxBands>& bands, int numSample
     restoreOtherLanes (tiltShelves[1], held[1], working);
 }
 
-void BandEngine::excite (std::array<BandProcessor, maxBands>& bands, int numSamples, bool exciterMayRun)
+void BandEngine::excite (Bands& bands, int numSamples, int numBands, float exciterEnabled)
 {
     LaneMask running = 0;
     std::fill (std::begin (exciterAmounts), std::end (exciterAmounts), 0.0f);
     std::fill (std::begin (exciterFactors), std::end (exciterFactors), 0.0f);
+    std::fill (std::begin (exciterFades), std::end (exciterFades), nullptr);
+    bool anyFade = false;
 
-    for (int b = 0; b < maxBands; ++b)
+    for (int b = 0; b < numBands; ++b)
     {
         const auto lanes = activeLanes & bandLanes (b, maxChannels);
-        const auto& band = bands[(size_t) b];
+        auto& band = bands[(size_t) b];
         const auto amount = band.ramps[RampSlot::ExciterAmount].current;
         const auto on = band.ramps[RampSlot::ExciterOn].current;
+        const auto acting = band.exciterMayRun (exciterEnabled) && band.exciter.acts (amount, on);
 
-        if (lanes == 0 || (lanes & restLanes) != 0 || ! exciterMayRun || band.exciter.oversampler == nullptr || on <= 0.0f || amount <= 0.001f)
+        // An exciter that did not act in the previous block starts from rest.
+        if (band.exciter.beginBlock (acting))
+        {
+            for (int lane = 0; lane < laneCount; ++lane)
+                if (containsLane (bandLanes (b, maxChannels), lane))
+                    resetLane (exciterHighPass, lane);
+
+            exciterOversampler.resetLanes (bandLanes (b, maxChannels));
+        }
+
+        // A band at rest gives +0 whether or not its exciter acts (its states are all +0).
+        if (lanes == 0 || (lanes & restLanes) != 0 || ! acting)
             continue;
 
         const auto amt = limitTo (amount, 0.0f, 1.0f);
         running |= lanes;
+
+        const auto& gateFade = band.getGateFade();
+        const auto fades = gateFade.isFading();
+        anyFade = anyFade || fades;
 
         for (int lane = 0; lane < laneCount; ++lane)
             if (containsLane (lanes, lane))
             {
                 exciterAmounts[lane] = amt;
                 exciterFactors[lane] = amt * 1.2f;
+                exciterFades[lane] = fades ? &gateFade : nullptr;
+                exciterFadesIn[lane] = band.stagesAreIncoming();
             }
     }
 
@@ -499,6 +754,24 @@ void BandEngine::excite (std::array<BandProcessor, maxBands>& bands, int numSamp
 
     const LaneFlags runs (running), active (activeLanes);
 
+    if (! anyFade)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto* frame = f + i * laneCount;
+            const auto* cleanFrame = clean + i * laneCount;
+
+            for (int lane = 0; lane < laneCount; ++lane)
+            {
+                const auto blended = exciterAmounts[lane] * frame[lane] + cleanFrame[lane];
+                frame[lane] = runs.on[lane] ? blended : (active.on[lane] ? cleanFrame[lane] : frame[lane]);
+            }
+        }
+
+        return;
+    }
+
+    // While a band's gate crossfades, its shaped part comes in or goes out with the stages.
     for (int i = 0; i < numSamples; ++i)
     {
         auto* frame = f + i * laneCount;
@@ -506,28 +779,39 @@ void BandEngine::excite (std::array<BandProcessor, maxBands>& bands, int numSamp
 
         for (int lane = 0; lane < laneCount; ++lane)
         {
-            const auto blended = exciterAmounts[lane] * frame[lane] + cleanFrame[lane];
+            const auto amount = exciterFades[lane] == nullptr
+                                    ? exciterAmounts[lane]
+                                    : exciterAmounts[lane] * exciterFades[lane]->gainOf (exciterFadesIn[lane], i);
+            const auto blended = amount * frame[lane] + cleanFrame[lane];
             frame[lane] = runs.on[lane] ? blended : (active.on[lane] ? cleanFrame[lane] : frame[lane]);
         }
     }
 }
 
-void BandEngine::applyCeiling (float* samples, int numSamples, float ceiling) const noexcept
+void BandEngine::applyGains (const Bands& bands, int numSamples, int numBands, int numChannels) noexcept
 {
-    constexpr int chunk = 256;
-    float x[chunk];
+    auto* f = frames.data();
 
-    for (int start = 0; start < numSamples; start += chunk)
+    for (int b = 0; b < numBands; ++b)
     {
-        const auto n = std::min (chunk, numSamples - start);
-        auto* s = samples + start;
+        const auto& band = bands[(size_t) b];
 
-        for (int i = 0; i < n; ++i)
-            x[i] = s[i] / ceiling;
+        if (! band.appliesGain())
+            continue;
 
-        kernels->tanh (x, x, (std::size_t) n);
+        if (! band.gainMoves())
+        {
+            const auto factor = band.gainAt (0, numSamples);
 
-        for (int i = 0; i < n; ++i)
-            s[i] = x[i] * ceiling;
+            for (int channel = 0; channel < numChannels; ++channel)
+                for (int i = 0; i < numSamples; ++i)
+                    f[i * laneCount + 2 * b + channel] *= factor;
+
+            continue;
+        }
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                f[i * laneCount + 2 * b + channel] *= band.gainAt (i, numSamples);
     }
 }

@@ -18,9 +18,11 @@
 //
 // The bands' BandProcessor objects stay the owners of everything but the running filter states:
 // their crossovers split the bands, their ramps give the values, their stages make (and cache)
-// the coefficient designs. The states that the stages would carry live here in lanes instead; a
+// the coefficient designs, and their block decisions (beginBlock) say what runs, what crossfades
+// and what starts from rest. The states that the stages would carry live here in lanes instead; a
 // lane whose stage does not run in a block keeps its states exactly as they were, as the stage's
-// would, and lanes of bands above the band count are left alone.
+// would, a lane whose stage starts from rest has its states cleared as the stage clears its own,
+// and lanes of bands above the band count are left alone until their band starts anew.
 //
 // Real-time rules: prepare() allocates (the lane oversamplers, the frame buffers, the delays);
 // process() allocates nothing (the coefficient designs are the stages' own, written into existing
@@ -42,18 +44,14 @@ public:
     // True when prepared for a channel count the lanes hold (1 or 2).
     bool canProcess (int numChannels) const noexcept;
 
-    // The band path for one block, as the scalar path runs it: each active band b takes the first
-    // numSamples samples of signal through its crossover edges (the designs of bands[b].highPass
-    // and lowPass), then its stages (saturation and tilt while lift is above 0.001, the exciter
-    // when exciterEnabled is above 0.5 as well) and its gain (dB); signal is replaced by the sum
-    // of the bands.
+    // The band path for one block, as the scalar path runs it, after each active band's
+    // beginBlock: each active band b takes the first numSamples samples of signal through its
+    // crossover edges (the designs of bands[b].highPass and lowPass), then its stages (saturation
+    // and tilt as the band's gate decides, crossfaded with the skip path while it moves; the
+    // exciter with them when exciterEnabled is above 0.5) and its gain; signal is replaced by the
+    // sum of the bands.
     void process (std::array<BandProcessor, maxBands>& bands, juce::AudioBuffer<float>& signal, int numChannels,
-                  int numSamples, int numBands, float lift, float exciterEnabled,
-                  const std::array<float, maxBands>& gainsDb);
-
-    // The output ceiling, tanh (x / ceiling) x ceiling, over numSamples samples in place, with the
-    // lane tanh (bit for bit the C library's).
-    void applyCeiling (float* samples, int numSamples, float ceiling) const noexcept;
+                  int numSamples, int numBands, float exciterEnabled);
 
     const LaneKernels& getKernels() const noexcept { return *kernels; }
 
@@ -63,12 +61,17 @@ public:
     LaneMask getLanesAtRest() const noexcept { return restLanes; }
 
 private:
-    void saturate (std::array<BandProcessor, maxBands>& bands, int numSamples);
-    void runSaturationPath (LaneOversampler& oversampler, LaneMask lanes, int numSamples);
-    void tilt (std::array<BandProcessor, maxBands>& bands, int numSamples);
-    void excite (std::array<BandProcessor, maxBands>& bands, int numSamples, bool exciterMayRun);
+    using Bands = std::array<BandProcessor, maxBands>;
+
+    void clearBandLanes (int band) noexcept;
+    void runStagesAndSkipPath (Bands& bands, int numSamples, int numBands);
+    void saturate (Bands& bands, int numSamples, LaneMask stageLanes, LaneMask pushLanes);
+    void runSaturationPath (Bands& bands, bool highPath, LaneMask lanes, int numSamples);
+    void tilt (Bands& bands, int numSamples, int numBands, LaneMask stageLanes);
+    void excite (Bands& bands, int numSamples, int numBands, float exciterEnabled);
+    void applyGains (const Bands& bands, int numSamples, int numBands, int numChannels) noexcept;
     void ensureCapacity (int numSamples);
-    bool isAtRest (LaneMask lanes, const LaneOversampler& path, int numSamples) const noexcept;
+    bool isAtRest (LaneMask lanes, const LaneOversampler& path, const LaneBiquad& shelf, int numSamples) const noexcept;
 
     const LaneKernels* kernels = &sse2LaneKernels();
     int preparedChannels = 0;
@@ -80,9 +83,9 @@ private:
     // The crossover edges: the high-pass's two sections, then the low-pass's.
     LaneBiquad crossover[4];
 
-    // Saturation.
+    // Saturation: the two harmonic shelves of each band, as its stage numbers them.
     LaneOversampler oversampler4x, oversampler16x;
-    LaneBiquad harmonicShelf;
+    LaneBiquad harmonicShelves[2];
     LaneDelay skipDelay, pathDelay;
     bool pathDelayMoves = true;      // false when both paths' top-ups are 0: the path delay is then
                                      // the identity for as long as this preparation holds
@@ -99,9 +102,14 @@ private:
     LaneOversampler exciterOversampler;
     LaneDelay cleanDelay;
     float exciterAmounts[laneCount] {};
+    const PathCrossfade* exciterFades[laneCount] {}; // the gate fade a lane's shaped part follows, if any
+    bool exciterFadesIn[laneCount] {};
     float exciterFactors[laneCount] {};
 
     std::vector<float> frames;      // the bands, numSamples frames
     std::vector<float> pathFrames;  // one slice on its way through an oversampling path
     std::vector<float> cleanFrames; // the exciter's clean copy
+    std::vector<float> skipFrames;  // the skip path's output while a band's gate crossfades
+    std::vector<float> pathInput;   // the saturation's input while a band crossfades its paths
+    std::vector<float> lowPathOut;  // the 4x path's output of the bands crossfading their paths
 };

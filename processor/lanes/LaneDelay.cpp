@@ -19,6 +19,22 @@ void LaneDelay::reset() noexcept
     std::fill (std::begin (writeIndex), std::end (writeIndex), 0);
 }
 
+void LaneDelay::resetLanes (LaneMask lanes) noexcept
+{
+    if (capacity == 0)
+        return;
+
+    for (int lane = 0; lane < laneCount; ++lane)
+    {
+        if (! containsLane (lanes, lane))
+            continue;
+
+        auto* line = storage.data() + (size_t) lane * (size_t) capacity;
+        std::fill (line, line + capacity, 0.0f);
+        writeIndex[lane] = 0;
+    }
+}
+
 void LaneDelay::setDelay (int lane, int samples) noexcept
 {
     jassert (juce::isPositiveAndBelow (lane, laneCount));

@@ -20,6 +20,9 @@ public:
     // Clears the stored samples of every lane (the delays stay).
     void reset() noexcept;
 
+    // The same for the lanes in the mask only.
+    void resetLanes (LaneMask lanes) noexcept;
+
     // The lane's delay in samples, held within 0..the prepared maximum.
     void setDelay (int lane, int samples) noexcept;
     int getDelay (int lane) const noexcept { return delays[lane]; }

@@ -112,6 +112,33 @@ void LaneOversampler::reset() noexcept
     delay.position = 0;
 }
 
+void LaneOversampler::resetLanes (LaneMask lanes) noexcept
+{
+    // The delay's ring position is shared by all lanes; a ring of zeros reads the same at any
+    // position, so the lane's past samples are simply cleared.
+    for (int lane = 0; lane < laneCount; ++lane)
+    {
+        if (! containsLane (lanes, lane))
+            continue;
+
+        for (auto& stage : stages)
+        {
+            for (int k = 0; k < maxHalfBandCoefficients; ++k)
+            {
+                stage.upStates[k].lane[lane] = 0.0f;
+                stage.downStates[k].lane[lane] = 0.0f;
+            }
+
+            stage.downDelay.lane[lane] = 0.0f;
+        }
+
+        for (auto& past : delay.ring)
+            past.lane[lane] = 0.0f;
+
+        delay.lastOutput.lane[lane] = 0.0f;
+    }
+}
+
 float* LaneOversampler::processSamplesUp (const float* frames, int numFrames, LaneMask runningLanes) noexcept
 {
     jassert (numFrames <= maxBlockSize);

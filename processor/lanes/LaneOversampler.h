@@ -22,6 +22,10 @@ public:
     // Clears every filter state and the delay, as juce::dsp::Oversampling::reset does.
     void reset() noexcept;
 
+    // The same for the lanes in the mask only: each such lane then gives what a JUCE oversampler
+    // gives after its reset, the other lanes carry on.
+    void resetLanes (LaneMask lanes) noexcept;
+
     // Up-samples numFrames frames (at most maxBlockSize) and returns the oversampled frames,
     // numFrames << factorExponent of them, to be processed in place before processSamplesDown.
     // Before prepare() it returns nullptr (and processSamplesDown leaves the frames alone).

@@ -220,12 +220,15 @@ TEST (Allocations, SettingChangesRedesignWithoutAllocating)
     };
 
     // Equaliser (each change glides over the next 20 ms), ceiling, crossover, oversampling path,
-    // tilt, drive and harmonic-reduction changes.
+    // tilt, drive and harmonic-reduction changes, and the crossfades, glides and ramps that
+    // switches and moves start (bands starting anew, both oversampling paths at once, lift's gate
+    // both ways, band gains).
     const Change changes[] = {
         { "preEqLowShelfGain", 6.0f }, { "postEqBellFreq", 3000.0f }, { "preEqHighShelfFreq", 15000.0f },
         { "postEqBellQ", 6.0f }, { "outputCeiling", -9.0f }, { "bandCount", 1.0f }, { "bandCount", 3.0f },
         { "oversample4x", 0.0f }, { "tiltAmount", 1.0f }, { "satDriveLow", 1.0f }, { "satHarmRedLoMid", 0.1f },
         { "satModeLoMid", 0.9f }, { "character", -1.0f }, { "exciterEnabled", 0.0f }, { "exciterEnabled", 1.0f },
+        { "lift", 0.0f }, { "lift", 1.0f }, { "bandGainHiMid", -5.0f }, { "oversample4x", 1.0f },
     };
 
     for (const auto& change : changes)
@@ -236,6 +239,17 @@ TEST (Allocations, SettingChangesRedesignWithoutAllocating)
 
         EXPECT_EQ (counts.allocations, 0) << change.id;
         EXPECT_EQ (counts.frees, 0) << change.id;
+    }
+
+    // A bypass that completes, and the chain starting anew when it is lifted.
+    for (const bool bypass : { true, false })
+    {
+        running.processor.bypassed = bypass;
+
+        const auto counts = countDuring ([&] { running.process (10); });
+
+        EXPECT_EQ (counts.allocations, 0) << "bypass " << bypass;
+        EXPECT_EQ (counts.frees, 0) << "bypass " << bypass;
     }
 }
 

@@ -115,3 +115,88 @@ TEST_F (HostFixture, MixZeroAndTheHostsBypassPlayTheInputDelayedByTheReportedLat
         }
     }
 }
+
+TEST_F (HostFixture, SwitchingAwayAndBackDuringSilencePlaysNothingStale)
+{
+    // Loud noise with every stage up, a switch away as digital silence starts, a switch back a
+    // second into it: what comes out after the switch back must be silence (below -100 dBFS), as
+    // nothing in the chain may play the audio it held when it stopped.
+    constexpr int loudBlocks = 47, silentBlocks = 141, backAfter = 94;
+
+    struct Move { const char* name; float normalised; };
+    struct Row { const char* name; std::vector<Move> away, back; bool hostBypassAway; };
+
+    const Row rows[] {
+        { "4 bands -> 1 -> 4", { { "Bands", 0.0f } }, { { "Bands", 1.0f } }, false },
+        { "lift 1 -> 0 -> 1", { { "Lift", 0.0f } }, { { "Lift", 1.0f } }, false },
+        { "host bypass on (fade completed) -> off", {}, {}, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        for (const auto mix : { 1.0f, 0.5f })
+        {
+            SCOPED_TRACE (testing::Message() << row.name << ", mix " << mix);
+
+            auto instance = createInstance();
+            ASSERT_NE (instance, nullptr);
+
+            const auto set = [&] (const char* name, float normalised)
+            {
+                auto* parameter = parameterNamed (*instance, name);
+                ASSERT_NE (parameter, nullptr) << name;
+                parameter->setValue (normalised);
+            };
+
+            for (const auto& move : std::vector<Move> { { "Bands", 1.0f }, { "Lift", 1.0f }, { "Character", 1.0f },
+                                                        { "Exciter Enabled", 1.0f }, { "Exciter Amount", 1.0f }, { "Mix", mix } })
+                set (move.name, move.normalised);
+
+            instance->prepareToPlay (48000.0, blockSize);
+
+            const auto noise = signal_measure::makeNoise (2, loudBlocks * blockSize, 1.0f, 170);
+            juce::AudioBuffer<float> block (2, blockSize);
+            juce::MidiBuffer midi;
+            float peakBefore = 0.0f, peakAfter = 0.0f;
+
+            for (int k = 0; k < loudBlocks + silentBlocks; ++k)
+            {
+                const auto away = k >= loudBlocks && k < loudBlocks + backAfter;
+
+                if (k == loudBlocks)
+                    for (const auto& move : row.away)
+                        set (move.name, move.normalised);
+
+                if (k == loudBlocks + backAfter)
+                    for (const auto& move : row.back)
+                        set (move.name, move.normalised);
+
+                for (int c = 0; c < 2; ++c)
+                {
+                    if (k < loudBlocks)
+                        block.copyFrom (c, 0, noise, c, k * blockSize, blockSize);
+                    else
+                        block.clear (c, 0, blockSize);
+                }
+
+                if (away && row.hostBypassAway)
+                    instance->processBlockBypassed (block, midi);
+                else
+                    instance->processBlock (block, midi);
+
+                const auto peak = block.getMagnitude (0, blockSize);
+
+                if (k >= loudBlocks + backAfter - 10 && k < loudBlocks + backAfter)
+                    peakBefore = juce::jmax (peakBefore, peak);
+                else if (k >= loudBlocks + backAfter)
+                    peakAfter = juce::jmax (peakAfter, peak);
+            }
+
+            // The chain's own tail has died away before the switch back.
+            EXPECT_LT (peakBefore, 1.0e-5f);
+            EXPECT_LT (peakAfter, 1.0e-5f);
+
+            instance->releaseResources();
+        }
+    }
+}

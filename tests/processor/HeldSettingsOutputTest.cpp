@@ -121,6 +121,15 @@ namespace
                 { "satModeLoMid", 0.7f }, { "satModeHiMid", 0.2f }, { "satModeHigh", 0.85f },
                 { "exciterEnabled", 1.0f }, { "exciterAmount", 0.6f }, { "bandGainHigh", 2.0f } }, 0xf93916750a59c279ull },
             { "bypassed throughout", 48000.0, 256, true, true, { { "bandCount", 3.0f } }, 0x7e73f4049822f07aull },
+            { "exciter acting from the first analysis step, blocks of 64", 48000.0, 64, true, false,
+              { { "bandCount", 1.0f }, { "lift", 0.9f }, { "character", 0.5f }, { "exciterEnabled", 1.0f },
+                { "exciterAmount", 0.7f }, { "satHarmRedLow", 0.35f }, { "bandGainLoMid", -1.5f } }, 0x797171dc96179d05ull },
+            { "the same band by band", 48000.0, 64, false, false,
+              { { "bandCount", 1.0f }, { "lift", 0.9f }, { "character", 0.5f }, { "exciterEnabled", 1.0f },
+                { "exciterAmount", 0.7f }, { "satHarmRedLow", 0.35f }, { "bandGainLoMid", -1.5f } }, 0x797171dc96179d05ull },
+            { "four bands with the stages off, 16x, gains, mix 0.7", 88200.0, 128, true, false,
+              { { "bandCount", 3.0f }, { "lift", 0.0f }, { "oversample4x", 1.0f }, { "mix", 0.7f }, { "exciterEnabled", 1.0f },
+                { "bandGainLow", 2.5f }, { "bandGainHigh", -4.0f }, { "satModeHiMid", 1.0f } }, 0x7678355379519c69ull },
         };
 
         return rows;

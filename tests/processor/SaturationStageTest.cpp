@@ -134,7 +134,7 @@ namespace
     // The stage's harmonic shelf as it stands, in double precision.
     Biquad harmonicShelfOf (const SaturationStage& stage)
     {
-        const auto& c = stage.harmonicShelf.state->coefficients;
+        const auto& c = stage.harmonicShelf().state->coefficients;
         return { { c[0], c[1], c[2] }, { 1.0, c[3], c[4] } };
     }
 
@@ -294,8 +294,8 @@ TEST (SaturationStage, ShelfIsDesignedOnlyWhenItsInputsChange)
     EXPECT_EQ (stage.cachedHarmonicReduction, -1.0f);
     EXPECT_EQ (stage.cachedRateMultiplier, 0);
 
-    auto* const sharedObject = stage.harmonicShelf.state.get();
-    auto* const storage = stage.harmonicShelf.state->coefficients.begin();
+    auto* const sharedObject = stage.harmonicShelf().state.get();
+    auto* const storage = stage.harmonicShelf().state->coefficients.begin();
     auto buffer = makeNoise (2, blockSize, 0.5f, 5);
 
     // First block: designed for 2x the host rate, identical to a freshly made coefficient object,
@@ -303,44 +303,96 @@ TEST (SaturationStage, ShelfIsDesignedOnlyWhenItsInputsChange)
     stage.process (buffer, 0.5f, 0.7f, 0);
     EXPECT_EQ (stage.cachedHarmonicReduction, 0.7f);
     EXPECT_EQ (stage.cachedRateMultiplier, 2);
-    EXPECT_EQ (coefficientsOf (stage.harmonicShelf), highShelfDesign (2.0 * sampleRate, 0.7f));
-    EXPECT_EQ (stage.harmonicShelf.state.get(), sharedObject);
-    EXPECT_EQ (stage.harmonicShelf.state->coefficients.begin(), storage);
+    EXPECT_EQ (coefficientsOf (stage.harmonicShelf()), highShelfDesign (2.0 * sampleRate, 0.7f));
+    EXPECT_EQ (stage.harmonicShelf().state.get(), sharedObject);
+    EXPECT_EQ (stage.harmonicShelf().state->coefficients.begin(), storage);
 
     // Mark the coefficients: an unchanged block must not redesign them.
-    auto& marked = stage.harmonicShelf.state->coefficients.getReference (0);
+    auto& marked = stage.harmonicShelf().state->coefficients.getReference (0);
     marked *= 0.5f;
-    const auto markedCoefficients = coefficientsOf (stage.harmonicShelf);
+    const auto markedCoefficients = coefficientsOf (stage.harmonicShelf());
     stage.process (buffer, 0.9f, 0.7f, 1);
-    EXPECT_EQ (coefficientsOf (stage.harmonicShelf), markedCoefficients);
+    EXPECT_EQ (coefficientsOf (stage.harmonicShelf()), markedCoefficients);
 
-    // Path change to 16x and back: redesigned each time for the new multiplier.
+    // A path change while the stage runs: the 16x path takes the other shelf, designed for 4x the
+    // host rate, while the 4x path it leaves keeps its own (still marked) design for the fade.
     stage.useHighOversampling = true;
     stage.process (buffer, 0.5f, 0.7f, 0);
     EXPECT_EQ (stage.cachedRateMultiplier, 4);
-    EXPECT_EQ (coefficientsOf (stage.harmonicShelf), highShelfDesign (4.0 * sampleRate, 0.7f));
+    EXPECT_EQ (coefficientsOf (stage.harmonicShelf()), highShelfDesign (4.0 * sampleRate, 0.7f));
+    EXPECT_NE (stage.harmonicShelf().state.get(), sharedObject);
+    EXPECT_EQ (coefficientsOf (stage.harmonicShelves[stage.harmonicShelf().state.get() == stage.harmonicShelves[0].state.get() ? 1 : 0]),
+               markedCoefficients);
 
+    // Back to the 4x path during the fade: it returns to its own shelf, designed for the same
+    // values, so nothing is designed.
     stage.useHighOversampling = false;
     stage.process (buffer, 0.5f, 0.7f, 0);
     EXPECT_EQ (stage.cachedRateMultiplier, 2);
-    EXPECT_EQ (coefficientsOf (stage.harmonicShelf), highShelfDesign (2.0 * sampleRate, 0.7f));
+    EXPECT_EQ (stage.harmonicShelf().state.get(), sharedObject);
+    EXPECT_EQ (coefficientsOf (stage.harmonicShelf()), markedCoefficients);
 
-    // Harmonic reduction is clamped to 0..1 before it is compared and designed.
+    // Harmonic reduction is clamped to 0..1 before it is compared and designed; a new value glides
+    // there within 20 ms (four blocks), and lands on exactly the design made for it.
     struct Row { float given; float designedFor; };
     for (const auto& row : { Row { 1.7f, 1.0f }, Row { -0.4f, 0.0f }, Row { 0.25f, 0.25f } })
     {
-        stage.process (buffer, 0.5f, row.given, 0);
+        for (int block = 0; block < 4; ++block)
+            stage.process (buffer, 0.5f, row.given, 0);
+
         EXPECT_EQ (stage.cachedHarmonicReduction, row.designedFor);
-        EXPECT_EQ (coefficientsOf (stage.harmonicShelf), highShelfDesign (2.0 * sampleRate, row.designedFor));
+        EXPECT_EQ (coefficientsOf (stage.harmonicShelf()), highShelfDesign (2.0 * sampleRate, row.designedFor));
     }
 
-    EXPECT_EQ (stage.harmonicShelf.state.get(), sharedObject);
-    EXPECT_EQ (stage.harmonicShelf.state->coefficients.begin(), storage);
+    EXPECT_EQ (stage.harmonicShelf().state.get(), sharedObject);
+    EXPECT_EQ (stage.harmonicShelf().state->coefficients.begin(), storage);
 
     // reset() returns the cache to values that never match, so the next block designs again.
     stage.reset();
     EXPECT_EQ (stage.cachedHarmonicReduction, -1.0f);
     EXPECT_EQ (stage.cachedRateMultiplier, 0);
+}
+
+TEST (SaturationStage, ANewHarmonicReductionGlidesThereInSmallDesignStepsWithin20Milliseconds)
+{
+    // Blocks of 64 samples, the stretch the shelf is redesigned in while the value moves: the
+    // shelf's cut at the top of the band it runs in (half of 4x the host rate) read after every
+    // block moves from -3 dB towards -24 dB in steps of at most 1.5 dB, and lands on exactly the
+    // design for the new value 20 ms (960 samples) after the change, not a stretch earlier.
+    constexpr int stretch = 64;
+    SaturationStage stage;
+    stage.prepare (sampleRate, stretch, 2);
+
+    auto buffer = makeNoise (2, stretch, 0.5f, 12);
+    const auto cutDb = [&]
+    {
+        return gainToDb (std::abs (harmonicShelfOf (stage).response (2.0 * sampleRate, 4.0 * sampleRate)));
+    };
+
+    for (int block = 0; block < 4; ++block)
+        stage.process (buffer, 0.5f, 0.0f, 0);
+
+    EXPECT_NEAR (cutDb(), -3.0, 0.01);
+    auto previous = cutDb();
+    const auto target = highShelfDesign (2.0 * sampleRate, 1.0f);
+    int blocksToLand = 0;
+
+    for (int block = 1; block <= 20 && blocksToLand == 0; ++block)
+    {
+        stage.process (buffer, 0.5f, 1.0f, 0);
+        const auto now = cutDb();
+
+        EXPECT_LT (now, previous) << block;
+        EXPECT_LT (previous - now, 1.5) << block;
+        previous = now;
+
+        if (coefficientsOf (stage.harmonicShelf()) == target)
+            blocksToLand = block;
+    }
+
+    EXPECT_EQ (blocksToLand * stretch, 960);
+    EXPECT_EQ (stage.cachedHarmonicReduction, 1.0f);
+    EXPECT_NEAR (cutDb(), -24.0, 0.01);
 }
 
 TEST (SaturationStage, ResetRestartsFromTheFreshlyPreparedState)

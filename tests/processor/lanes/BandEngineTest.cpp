@@ -270,6 +270,75 @@ TEST_P (BandEngineTest, BlocksOfOneChannelKeepTheFirstChannelIdentical)
     EXPECT_EQ (monoBlocks, 32);
 }
 
+// Scripted switches that start crossfades, glides and restarts while others are under way: lift
+// across its gate and back during the fade, the oversampling switch back during the new path's
+// settling and during its fade, curve changes to and from Wavefold while another band's harmonic
+// reduction glides, the band count down and up with lift switched in between, band gains, the
+// exciter, and both bypasses completed and lifted; every block bit for bit the same.
+TEST_P (BandEngineTest, MatchesTheScalarBandsThroughCrossfadesGlidesAndRestarts)
+{
+    Pair pair;
+    pair.forBoth ([] (TolvaneAudioProcessor& p)
+    {
+        processor_settings::setWorstCase (p);
+        setPlain (p, "oversample4x", 0.0f);
+    });
+    pair.prepare (128);
+
+    struct Step { int block; const char* id; float value; };
+    const Step script[] {
+        { 10, "lift", 0.0f }, { 11, "lift", 1.0f },
+        { 20, "oversample4x", 1.0f }, { 21, "oversample4x", 0.0f },
+        { 30, "oversample4x", 1.0f }, { 33, "oversample4x", 0.0f },
+        { 40, "satModeLoMid", 1.0f }, { 40, "satHarmRedHigh", 0.1f }, { 44, "satModeLoMid", 0.0f },
+        { 50, "bandCount", 1.0f }, { 52, "lift", 0.0f }, { 54, "bandCount", 3.0f }, { 56, "lift", 1.0f },
+        { 60, "bandGainLow", 4.0f }, { 61, "bandGainLow", -3.0f }, { 62, "satHarmRedLow", 0.0f },
+        { 70, "exciterEnabled", 0.0f }, { 72, "exciterEnabled", 1.0f },
+    };
+
+    juce::Random random (17);
+    bool sawGateFade = false, sawPathFade = false, sawGlide = false;
+
+    for (int block = 0; block < 140; ++block)
+    {
+        for (const auto& step : script)
+            if (step.block == block)
+                pair.forBoth ([&step] (TolvaneAudioProcessor& p) { setPlain (p, step.id, step.value); });
+
+        const auto bypass = block >= 80 && block < 90;
+        const auto hostBypass = block >= 100 && block < 110;
+        pair.scalar->bypassed = bypass;
+        pair.lanes->bypassed = bypass;
+
+        const auto input = makeBlock (random, 1 + random.nextInt (300), 0.6f, false);
+        juce::AudioBuffer<float> a (input), b (input);
+        juce::MidiBuffer midi;
+
+        for (auto* side : { &a, &b })
+        {
+            auto& processor = side == &a ? *pair.scalar : *pair.lanes;
+
+            if (hostBypass)
+                processor.processBlockBypassed (*side, midi);
+            else
+                processor.processBlock (*side, midi);
+        }
+
+        ASSERT_TRUE (identicalSamples (b, a)) << "block " << block;
+
+        for (const auto& band : pair.lanes->bands)
+        {
+            sawGateFade = sawGateFade || band.getGateFade().isFading();
+            sawPathFade = sawPathFade || band.saturation.isFadingPaths();
+            sawGlide = sawGlide || band.saturation.shelfGlides();
+        }
+    }
+
+    EXPECT_TRUE (sawGateFade);
+    EXPECT_TRUE (sawPathFade);
+    EXPECT_TRUE (sawGlide);
+}
+
 TOLVANE_INSTANTIATE_FOR_KERNEL_SETS (BandEngineTest);
 
 // After loud material, silence until every band has settled: the engine then leaves its stages out

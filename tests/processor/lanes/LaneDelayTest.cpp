@@ -10,7 +10,7 @@ using lane_test::sameSample;
 
 // Four stereo compensation delays against the eight lanes of one LaneDelay, each pair of lanes
 // with its own delay that changes between blocks, over random block sizes (some longer than the
-// storage).
+// storage), through a reset of two pairs' lanes alone and a reset of all of them.
 TEST (LaneDelay, EveryLaneMatchesTheCompensationDelaySampleForSample)
 {
     constexpr int maxDelay = 21;
@@ -62,6 +62,13 @@ TEST (LaneDelay, EveryLaneMatchesTheCompensationDelaySampleForSample)
                     delayedSamples += frames[index] != input[index] ? 1 : 0;
                     ++compared;
                 }
+        }
+
+        if (block == 120)
+        {
+            lanes.resetLanes (0x33u); // pairs 0 and 2: lanes 0, 1, 4 and 5
+            delays[0].reset();
+            delays[2].reset();
         }
 
         if (block == 250)

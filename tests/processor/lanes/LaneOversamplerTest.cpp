@@ -28,7 +28,8 @@ class LaneOversamplerTest : public lane_test::LaneKernelTest {};
 // Four stereo JUCE oversamplers configured as the saturation and exciter stages configure theirs
 // (makeStageOversampler) against the eight lanes of one LaneOversampler of the same factor: the
 // up-sampled blocks and the down-sampled results, sample for sample, over random block sizes, loud
-// and silent stretches and a reset in the middle.
+// and silent stretches, a reset of two of the pairs' lanes alone (as a band starting anew clears
+// its own) and a reset of all of them.
 static void expectLanesMatchJuceOversamplers (const LaneKernels& kernels, int factorExponent)
 {
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, laneCount / 2> references;
@@ -54,6 +55,13 @@ static void expectLanesMatchJuceOversamplers (const LaneKernels& kernels, int fa
     {
         const auto numSamples = 1 + random.nextInt (maxBlockSize);
         const auto level = (block / 20) % 3 == 2 ? 0.0f : ((block / 20) % 3 == 1 ? 8.0f : 0.7f);
+
+        if (block == 45)
+        {
+            lanes.resetLanes (0x33u << 2); // pairs 1 and 3: lanes 2, 3, 6 and 7
+            references[1]->reset();
+            references[3]->reset();
+        }
 
         if (block == 90)
         {

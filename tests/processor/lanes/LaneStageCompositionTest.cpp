@@ -111,6 +111,10 @@ protected:
         Bands bands;
         long mismatches = 0, compared = 0;
 
+        // A harmonic reduction per band (a new one would glide, redesigning the shelf in stretches
+        // within the block), clamped at both ends in two of the bands.
+        const float reductions[numBands] { -0.1f, 0.35f, 0.8f, 1.1f };
+
         for (int block = 0; block < 120; ++block)
         {
             const auto numSamples = 1 + random.nextInt (maxBlockSize);
@@ -122,13 +126,13 @@ protected:
             for (int b = 0; b < numBands; ++b)
             {
                 const auto drive = -0.2f + 2.5f * random.nextFloat();
-                const auto reduction = -0.1f + 1.2f * random.nextFloat();
+                const auto reduction = reductions[b];
                 const auto mode = highPath ? random.nextInt (numSaturationModes) : random.nextInt (numSaturationModes - 1);
 
                 stages[(size_t) b].process (bands.buffers[(size_t) b], drive, reduction, mode);
 
                 // The shelf as the stage designed it for this block; its states carry on in the lanes.
-                setBandCoefficients (shelf, b, *stages[(size_t) b].harmonicShelf.state);
+                setBandCoefficients (shelf, b, *stages[(size_t) b].harmonicShelf().state);
                 preGains[2 * b] = preGains[2 * b + 1] = limitTo (drive, 0.0f, 2.0f) * 2.0f + 1.0f;
                 modes[2 * b] = modes[2 * b + 1] = mode;
             }

@@ -1,0 +1,125 @@
+// Moving a control while a sine plays must not put steps into the output that the sine and the
+// setting do not make themselves. Each row holds a setting for a second, moves one control from
+// one value to another across five blocks (switches flip once on the way), holds the new value
+// for a second, and compares the largest sample-to-sample step while and just after the control
+// moves with the largest step of the settled output before and after the move.
+
+#include "ChainTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+using namespace chaintest;
+
+namespace
+{
+    constexpr double fs = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int holdBlocks = 94;                  // about a second
+    constexpr int moveBlocks = 5;
+    constexpr int moveStart = holdBlocks * blockSize;
+    constexpr int afterMove = (int) (0.3 * fs);     // the ramps the move starts settle within this
+    constexpr int total = (2 * holdBlocks + moveBlocks) * blockSize;
+    constexpr int steadyWindow = 12000;             // a whole number of periods of every sine below
+
+    using Settings = std::vector<std::pair<const char*, float>>;
+
+    struct MoveRow
+    {
+        const char* name;
+        Settings held;
+        const char* id;
+        float from, to;
+        double sineHz;
+        double limitDb; // the largest step while moving may exceed the steady output's by this much
+    };
+
+    const Settings fourBands { { "bandCount", 3.0f } };
+    const Settings fourBandsDriven { { "bandCount", 3.0f }, { "lift", 1.0f }, { "character", 1.0f } };
+    const Settings oneBandDriven { { "lift", 1.0f }, { "character", 1.0f } };
+    const Settings everythingUp { { "bandCount", 3.0f }, { "lift", 1.0f }, { "character", 1.0f },
+                                  { "exciterEnabled", 1.0f }, { "exciterAmount", 1.0f } };
+
+    std::vector<MoveRow> moveRows()
+    {
+        return {
+            { "lift 0 -> 1", {}, "lift", 0.0f, 1.0f, 200.0, 3.0 },
+            { "lift 1 -> 0", {}, "lift", 1.0f, 0.0f, 200.0, 3.0 },
+            { "lift 0 -> 0.005", {}, "lift", 0.0f, 0.005f, 200.0, 3.0 },
+            { "lift 0 -> 1, four bands, exciter", everythingUp, "lift", 0.0f, 1.0f, 200.0, 3.0 },
+            { "lift 1 -> 0, four bands, exciter", everythingUp, "lift", 1.0f, 0.0f, 200.0, 3.0 },
+            { "oversample4x off -> on", fourBandsDriven, "oversample4x", 0.0f, 1.0f, 200.0, 6.0 },
+            { "oversample4x on -> off", fourBandsDriven, "oversample4x", 1.0f, 0.0f, 200.0, 6.0 },
+            { "bandGainLow -6 -> +6 dB", fourBands, "bandGainLow", -6.0f, 6.0f, 200.0, 3.0 },
+            { "bandGainLoMid -6 -> +6 dB", fourBands, "bandGainLoMid", -6.0f, 6.0f, 750.0, 3.0 },
+            { "bandGainHiMid -6 -> +6 dB", fourBands, "bandGainHiMid", -6.0f, 6.0f, 3000.0, 3.0 },
+            { "bandGainHigh -6 -> +6 dB", fourBands, "bandGainHigh", -6.0f, 6.0f, 12000.0, 3.0 },
+            { "satHarmRedLow 0 -> 1", oneBandDriven, "satHarmRedLow", 0.0f, 1.0f, 200.0, 3.0 },
+            { "satHarmRedLow 1 -> 0", oneBandDriven, "satHarmRedLow", 1.0f, 0.0f, 200.0, 3.0 },
+        };
+    }
+
+    struct MoveRun
+    {
+        float steadyStep, moveStep;
+        float settledChange; // how much the settled output differs after the move
+    };
+
+    MoveRun runMove (const MoveRow& row, bool inLanes)
+    {
+        TolvaneAudioProcessor processor;
+        processor.runBandsInLanes = inLanes;
+
+        for (const auto& [id, value] : row.held)
+            setParameter (processor, id, value);
+
+        setParameter (processor, row.id, row.from);
+        prepare (processor, fs, blockSize);
+
+        const auto output = runSignal (processor, 2, total, blockSize, sine (0.5, row.sineHz, fs), [&] (int blockIndex)
+        {
+            const auto k = blockIndex - holdBlocks;
+
+            if (k >= 0 && k < moveBlocks)
+                setParameter (processor, row.id, row.from + (row.to - row.from) * (float) (k + 1) / (float) moveBlocks);
+        });
+
+        const auto before = moveStart - steadyWindow;
+        const auto after = total - steadyWindow;
+        const auto steadyStep = juce::jmax (signal_measure::largestStep (output, 0, before, moveStart),
+                                            signal_measure::largestStep (output, 0, after, total));
+        const auto moveStep = signal_measure::largestStep (output, 0, moveStart, moveStart + moveBlocks * blockSize + afterMove);
+
+        float change = 0.0f;
+
+        for (int s = 0; s < steadyWindow; ++s)
+            change = juce::jmax (change, std::abs (output.getSample (0, after + s) - output.getSample (0, before + s)));
+
+        return { steadyStep, moveStep, change };
+    }
+}
+
+TEST (ControlMoves, StepsWhileAControlMovesStayNearTheSteadyOutputsSteps)
+{
+    for (const auto& row : moveRows())
+    {
+        for (const bool inLanes : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << row.name << (inLanes ? ", lanes" : ", band by band"));
+
+            const auto run = runMove (row, inLanes);
+            const auto excessDb = gainToDb (run.moveStep / run.steadyStep);
+
+            std::printf ("  %-36s %-12s largest step %.4f, steady %.4f: %+.1f dB\n", row.name,
+                         inLanes ? "lanes" : "band by band", run.moveStep, run.steadyStep, excessDb);
+
+            // The move changes the sound (so the row measures something) ...
+            EXPECT_GT (run.settledChange, 1.0e-3f);
+
+            // ... without steps beyond the limit.
+            EXPECT_LE (excessDb, row.limitDb);
+        }
+    }
+}
