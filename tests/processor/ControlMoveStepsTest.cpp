@@ -2,13 +2,16 @@
 // setting do not make themselves. Each row holds a setting for a second, moves one control from
 // one value to another across five blocks (switches flip once on the way), holds the new value
 // for a second, and compares the largest sample-to-sample step while and just after the control
-// moves with the largest step of the settled output before and after the move.
+// moves with the largest step of the settled output before and after the move. The table covers
+// lift's gate, the oversampling switch, the band gains, harmonic reduction, every equaliser value
+// and the output ceiling.
 
 #include "ChainTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 using namespace chaintest;
@@ -24,13 +27,13 @@ namespace
     constexpr int total = (2 * holdBlocks + moveBlocks) * blockSize;
     constexpr int steadyWindow = 12000;             // a whole number of periods of every sine below
 
-    using Settings = std::vector<std::pair<const char*, float>>;
+    using Settings = std::vector<std::pair<std::string, float>>;
 
     struct MoveRow
     {
-        const char* name;
+        std::string name;
         Settings held;
-        const char* id;
+        std::string id;
         float from, to;
         double sineHz;
         double limitDb; // the largest step while moving may exceed the steady output's by this much
@@ -44,7 +47,7 @@ namespace
 
     std::vector<MoveRow> moveRows()
     {
-        return {
+        std::vector<MoveRow> rows {
             { "lift 0 -> 1", {}, "lift", 0.0f, 1.0f, 200.0, 3.0 },
             { "lift 1 -> 0", {}, "lift", 1.0f, 0.0f, 200.0, 3.0 },
             { "lift 0 -> 0.005", {}, "lift", 0.0f, 0.005f, 200.0, 3.0 },
@@ -59,6 +62,29 @@ namespace
             { "satHarmRedLow 0 -> 1", oneBandDriven, "satHarmRedLow", 0.0f, 1.0f, 200.0, 3.0 },
             { "satHarmRedLow 1 -> 0", oneBandDriven, "satHarmRedLow", 1.0f, 0.0f, 200.0, 3.0 },
         };
+
+        // Every value of both equalisers and the output ceiling, each way across its range through
+        // the default chain. A frequency or Q is swept with its gain at +12 dB, so that it shapes
+        // the sound.
+        const auto addBothWays = [&rows] (const std::string& id, float from, float to, const Settings& held)
+        {
+            rows.push_back ({ id + " up", held, id, from, to, 200.0, 3.0 });
+            rows.push_back ({ id + " down", held, id, to, from, 200.0, 3.0 });
+        };
+
+        for (const std::string prefix : { "preEq", "postEq" })
+        {
+            addBothWays (prefix + "LowShelfFreq", 20.0f, 500.0f, { { prefix + "LowShelfGain", 12.0f } });
+            addBothWays (prefix + "LowShelfGain", -12.0f, 12.0f, {});
+            addBothWays (prefix + "BellFreq", 200.0f, 8000.0f, { { prefix + "BellGain", 12.0f } });
+            addBothWays (prefix + "BellGain", -12.0f, 12.0f, {});
+            addBothWays (prefix + "BellQ", 0.1f, 10.0f, { { prefix + "BellGain", 12.0f } });
+            addBothWays (prefix + "HighShelfFreq", 2000.0f, 20000.0f, { { prefix + "HighShelfGain", 12.0f } });
+            addBothWays (prefix + "HighShelfGain", -12.0f, 12.0f, {});
+        }
+
+        addBothWays ("outputCeiling", -12.0f, -0.1f, {});
+        return rows;
     }
 
     struct MoveRun
@@ -112,7 +138,7 @@ TEST (ControlMoves, StepsWhileAControlMovesStayNearTheSteadyOutputsSteps)
             const auto run = runMove (row, inLanes);
             const auto excessDb = gainToDb (run.moveStep / run.steadyStep);
 
-            std::printf ("  %-36s %-12s largest step %.4f, steady %.4f: %+.1f dB\n", row.name,
+            std::printf ("  %-36s %-12s largest step %.4f, steady %.4f: %+.1f dB\n", row.name.c_str(),
                          inLanes ? "lanes" : "band by band", run.moveStep, run.steadyStep, excessDb);
 
             // The move changes the sound (so the row measures something) ...
