@@ -174,6 +174,12 @@ TolvaneAudioProcessorEditor::TolvaneAudioProcessorEditor (TolvaneAudioProcessor&
     spectrum.numBands = bands;
     spectrum.showBands = true;
 
+    // The size was set before the controls existed, and each control was made visible as it was
+    // added. Laying out again now that they all exist hides those the SIMPLE view does not show,
+    // so no control without a place on screen can take the keyboard focus or be listed to a
+    // screen reader.
+    resized();
+
     startTimer (timerIntervalMs);
 }
 
@@ -827,19 +833,20 @@ void TolvaneAudioProcessorEditor::timerCallback()
     auto& source = processorRef;
     auto& state = source.valueTreeState;
 
-    // 1. Spectrum frame (none before the first prepareToPlay).
+    // The spectrum takes the latest published frame; there is none before the first
+    // prepareToPlay.
     std::array<float, spectrumBinCount> magnitudes;
     const auto count = source.analyser.copySpectrum (magnitudes.data(), spectrumBinCount);
 
     if (count > 0)
         spectrum.pushFrame (magnitudes.data(), count, (float) source.sampleRate.load (std::memory_order_relaxed));
 
-    // 2. Spectrum bands.
+    // Its band overlay follows the processor's band count.
     const auto bandCountIndex = source.bandCountIndex.load (std::memory_order_relaxed);
     spectrum.numBands = bandCountIndex + 1;
     spectrum.showBands = true;
 
-    // 3, 4. Meter targets and one ballistic step.
+    // The meters aim at the published levels and move one ballistic step towards them.
     inputMeter.setTarget (source.inputLevel.load (std::memory_order_relaxed));
     outputMeter.setTarget (source.outputLevel.load (std::memory_order_relaxed));
     activityMeter.setTarget (source.harmonicActivity.load (std::memory_order_relaxed));
@@ -848,17 +855,19 @@ void TolvaneAudioProcessorEditor::timerCallback()
     outputMeter.advanceLevel();
     activityMeter.advanceLevel();
 
-    // 5. Band-count selector.
+    // The band-count selector lights the segment of the parameter's value, silently.
     if (auto* bandCount = state.getParameter ("bandCount"))
         bandCountSelector.setSelectedIndex (nearestInt (bandCount->getValue() * 3.0f));
 
-    // 6. Preset box, without running its handler.
+    // The preset box shows the processor's current preset without running its handler, so a
+    // recall made by the host is not made a second time.
     const auto presetIndex = source.currentPresetIndex.load (std::memory_order_relaxed);
 
     if (presetBox.getSelectedId() - 1 != presetIndex)
         presetBox.setSelectedId (presetIndex + 1, juce::dontSendNotification);
 
-    // 7. A new band count rebuilds the band selector and re-lays the pages.
+    // A new band count rebuilds the band selector, keeps the selected band within it, binds the
+    // saturation controls to that band and lays the pages out again.
     const auto bands = bandCountIndex + 1;
 
     if (bands != lastBandCount)
@@ -878,7 +887,7 @@ void TolvaneAudioProcessorEditor::timerCallback()
         resized();
     }
 
-    // 8. Mode box of the selected band.
+    // The mode box shows the selected band's saturation mode, silently.
     if (auto* mode = state.getParameter (juce::String ("satMode") + bandSuffixes[(size_t) juce::jlimit (0, 3, selectedBand)]))
     {
         const auto m = nearestInt (mode->getValue() * 5.0f);
@@ -887,9 +896,10 @@ void TolvaneAudioProcessorEditor::timerCallback()
             modeBox.setSelectedId (m + 1, juce::dontSendNotification);
     }
 
-    // 9. BYPASS mirrors the processor's flag.
+    // BYPASS mirrors the processor's flag, which may have been changed elsewhere.
     bypassButton.setToggleState (source.bypassed.load(), juce::dontSendNotification);
 
-    // 10.
+    // Everything is painted afresh: the spectrum and the meters with their new values, and the
+    // status texts.
     repaint();
 }
