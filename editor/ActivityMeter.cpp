@@ -45,6 +45,14 @@ juce::Colour ActivityMeter::litSegmentColour (int k, int numSegments) noexcept
     return paletteAccent;
 }
 
+juce::Rectangle<int> ActivityMeter::captionArea() const noexcept
+{
+    if (vertical)
+        return { 0, getHeight() - verticalCaptionHeight, getWidth(), verticalCaptionHeight };
+
+    return { 0, 0, horizontalCaptionWidth, getHeight() };
+}
+
 void ActivityMeter::paint (juce::Graphics& g)
 {
     const auto w = getWidth();
@@ -57,7 +65,7 @@ void ActivityMeter::paint (juce::Graphics& g)
     if (vertical)
     {
         g.setFont (verticalFont);
-        g.drawText (label, 0, h - verticalCaptionHeight, w, verticalCaptionHeight, juce::Justification::centred, true);
+        g.drawText (label, captionArea(), juce::Justification::centred, true);
 
         const auto barHeight = (float) juce::jmax (h - verticalCaptionHeight, 0);
         const auto segment = (barHeight - segmentGap * (float) (verticalSegments - 1)) / (float) verticalSegments;
@@ -78,7 +86,7 @@ void ActivityMeter::paint (juce::Graphics& g)
     else
     {
         g.setFont (horizontalFont);
-        g.drawText (label, 0, 0, horizontalCaptionWidth, h, juce::Justification::centredLeft, true);
+        g.drawText (label, captionArea(), juce::Justification::centredLeft, true);
 
         const auto barWidth = (float) juce::jmax (w - horizontalCaptionWidth, 0);
         const auto segment = (barWidth - segmentGap * (float) (horizontalSegments - 1)) * 0.03125f;

@@ -27,6 +27,10 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // Where the caption goes, and its font: the strip under a column, the left end of a row.
+    juce::Rectangle<int> captionArea() const noexcept;
+    const juce::Font& captionFont() const noexcept      { return vertical ? verticalFont : horizontalFont; }
+
     static constexpr int verticalSegments = 18;
     static constexpr int horizontalSegments = 32;
     static constexpr int verticalCaptionHeight = 11;

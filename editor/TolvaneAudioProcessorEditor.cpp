@@ -5,6 +5,7 @@
 #include "TolvaneAudioProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -269,22 +270,23 @@ void TolvaneAudioProcessorEditor::resized()
     const auto footerHeight = juce::jmin (28, h - headerHeight - viewStrip);
     const auto contentHeight = h - headerHeight - viewStrip - footerHeight - 16;
 
-    // Header row, both views.
+    // Header row, both views. The buttons and boxes are wide enough for their longest text at
+    // the stock widgets' fonts: "BYPASS", the longest preset name and "Germanium".
     compareButton.setBounds (w - 148, y0, 40, 26);
-    bypassButton.setBounds (w - 216, y0, 60, 26);
-    redoButton.setBounds (w - 268, y0, 44, 26);
-    undoButton.setBounds (w - 320, y0, 44, 26);
+    bypassButton.setBounds (w - 228, y0, 72, 26);
+    redoButton.setBounds (w - 296, y0, 60, 26);
+    undoButton.setBounds (w - 364, y0, 60, 26);
 
     if (advancedView)
     {
         modeBox.setVisible (false);
-        presetBox.setBounds (w - 614, y0, 168, 26);
+        presetBox.setBounds (w - 614, y0, 212, 26);
     }
     else
     {
         modeBox.setVisible (true);
-        modeBox.setBounds (w - 550, y0, 96, 26);
-        presetBox.setBounds (w - 726, y0, 168, 26);
+        modeBox.setBounds (w - 506, y0, 128, 26);
+        presetBox.setBounds (w - 726, y0, 212, 26);
     }
 
     const juce::Rectangle<int> viewToggleBounds (w / 2 - 16, headerHeight + viewStrip / 2 - 8, 32, 16);
@@ -328,7 +330,9 @@ void TolvaneAudioProcessorEditor::resized()
     inputMeter.setBounds (24, contentTop, 44, 120);
     outputMeter.setBounds (cw - 20, contentTop, 44, 120);
     activityMeter.setBounds (24, contentTop + 124, cw, 28);
-    liftKnob.setBounds (cw / 2 - 124, contentTop + 166, 80, 76);
+    // The large LIFT disc sits 4 pixels higher than the other two, so that the three captions
+    // share one strip below it.
+    liftKnob.setBounds (cw / 2 - 124, contentTop + 162, 80, 76);
     characterKnob.setBounds (cw / 2 - 16, contentTop + 166, 80, 76);
     mixKnob.setBounds (cw / 2 + 92, contentTop + 166, 80, 76);
     macroPanel = { liftKnob.getX() - 16, contentTop + 160, mixKnob.getRight() + 32 - liftKnob.getX(), 88 };
@@ -340,17 +344,19 @@ void TolvaneAudioProcessorEditor::resized()
 
     if (pageArea.getHeight() > 0)
     {
-        // Page 0: band selector, then two rows of saturation controls.
+        // Page 0: band selector, then two rows of saturation controls, each row with its
+        // captions under the discs, inside the page panel. The mode box and the exciter switch
+        // are centred on the discs of their rows.
         const auto k = cw / 2 - 194;
-        const auto r = pageArea.getY() + 40;
+        const auto r = pageArea.getY() + 35;
 
         bandSelector.setBounds (24, pageArea.getY(), cw, 32);
-        driveKnob.setBounds (k, r, 140, 68);
-        modeBox.setBounds (k + 158, r + 14, 120, 28);
-        harmRedKnob.setBounds (k + 296, r, 140, 68);
-        tiltKnob.setBounds (k, r + 72, 140, 68);
-        exciterKnob.setBounds (k + 148, r + 72, 140, 68);
-        exciterToggle.setBounds (k + 350, r + 98, 32, 16);
+        driveKnob.setBounds (k, r, 140, 56);
+        modeBox.setBounds (k + 154, r + 14, 128, 28);
+        harmRedKnob.setBounds (k + 296, r, 140, 56);
+        tiltKnob.setBounds (k, r + 68, 140, 56);
+        exciterKnob.setBounds (k + 148, r + 68, 140, 56);
+        exciterToggle.setBounds (k + 350, r + 88, 32, 16);
 
         // Page 1: the two equalisers side by side.
         const auto hw = (juce::jmax (0, pageArea.getWidth()) - 16) / 2;
@@ -437,6 +443,168 @@ void TolvaneAudioProcessorEditor::showPage (int page)
 }
 
 //==================================================================================================
+int TolvaneAudioProcessorEditor::paintedBottom (const juce::Component& control)
+{
+    if (auto* knob = dynamic_cast<const HalvornKnob*> (&control))
+        return control.getY() + (int) std::ceil (knob->discBounds().getBottom());
+
+    // The track with its centre tick, the default marker and the thumb.
+    if (dynamic_cast<const HalvornSlider*> (&control) != nullptr)
+        return control.getY() + control.getHeight() / 2 + 4;
+
+    return control.getBottom();
+}
+
+void TolvaneAudioProcessorEditor::addCaptionRow (std::vector<PaintedText>& texts,
+                                                 std::initializer_list<std::pair<const juce::Component*, const char*>> row,
+                                                 juce::Rectangle<int> panel) const
+{
+    // One strip for the whole row: the bottom 14 pixels of its controls, or the 14 pixels just
+    // below the lowest thing one of them paints when that reaches further down. Each caption
+    // spans its control, as far as the panel reaches. A hidden control gets no caption and does
+    // not move the strip.
+    constexpr int stripHeight = 14;
+    auto top = std::numeric_limits<int>::min();
+
+    for (const auto& [control, text] : row)
+        if (control->isVisible())
+            top = juce::jmax (top, control->getBottom() - juce::jmin (stripHeight, control->getHeight()), paintedBottom (*control));
+
+    for (const auto& [control, text] : row)
+        if (control->isVisible())
+            texts.push_back ({ text, juce::Rectangle<int> (control->getX(), top, control->getWidth(), stripHeight).getIntersection (panel),
+                               EditorFonts::label(),
+                               juce::Justification::centred, paletteTextDim, panel, panelCorner, control, false });
+}
+
+std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEditor::paintedTexts() const
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const juce::Rectangle<int> headerBand (0, 0, w, 48), viewStrip (0, 48, w, 36), footerBand (0, h - 28, w, 28);
+
+    std::vector<PaintedText> texts;
+    texts.reserve (48);
+
+    const auto add = [&texts] (const juce::String& text, juce::Rectangle<int> area, const juce::Font& font,
+                               juce::Justification justification, juce::Colour colour, juce::Rectangle<int> panel,
+                               float corner, bool live)
+    {
+        texts.push_back ({ text, area, font, justification, colour, panel, corner, nullptr, live });
+    };
+
+    const auto label = EditorFonts::label();
+    const auto centredLeft = juce::Justification::centredLeft;
+    const auto centredRight = juce::Justification::centredRight;
+
+    add ("TOLVANE", { 24, 0, 180, 48 }, EditorFonts::title(), centredLeft, paletteText, headerBand, 0.0f, false);
+
+    // The view labels either side of the switch, both in the same colour in both views.
+    add ("SIMPLE", { viewToggle.getX() - 56, 48, 48, 36 }, label, centredRight, paletteTextDim, viewStrip, 0.0f, false);
+    add ("ADVANCED", { viewToggle.getRight() + 8, 48, 72, 36 }, label, centredLeft, paletteTextDim, viewStrip, 0.0f, false);
+
+    // Footer: brand, family, then the status in the rest.
+    const juce::Rectangle<int> footer (24, h - 28, w - 48, 28);
+    const auto brandWidth = juce::jmin (64, footer.getWidth());
+    const auto seriesWidth = juce::jmin (92, footer.getWidth() - brandWidth);
+    const auto restX = footer.getX() + brandWidth + seriesWidth;
+    const auto rest = footer.getWidth() - brandWidth - seriesWidth;
+
+    add ("HALVORN", { footer.getX(), footer.getY(), brandWidth, 28 }, label, centredLeft, paletteTextDim, footerBand, 0.0f, false);
+    add ("DRAVEL SERIES", { footer.getX() + brandWidth, footer.getY(), seriesWidth, 28 }, label, centredLeft, paletteOrange,
+         footerBand, 0.0f, false);
+
+    if (advancedView)
+    {
+        const auto statusWidth = juce::jmin (160, rest);
+        add (advancedStatusText(), { restX + rest - statusWidth, footer.getY(), statusWidth, 28 }, label, centredRight,
+             paletteTextDim, footerBand, 0.0f, true);
+    }
+    else if (rest > 0)
+    {
+        const auto modeWidth = juce::jmin (230, rest);
+        add (simpleStatusText (liftKnob.getValue(), characterKnob.getValue(), mixKnob.getValue()),
+             { restX, footer.getY(), juce::jmax (0, rest - 230), 28 }, label, centredLeft, paletteTextDim, footerBand, 0.0f, true);
+        add (simpleModeText(), { restX + rest - modeWidth, footer.getY(), modeWidth, 28 }, label, centredRight, paletteOrange,
+             footerBand, 0.0f, true);
+    }
+
+    if (! advancedView)
+    {
+        if (activityPanel.getWidth() > 0)
+        {
+            const auto bands = processorRef.bandCountIndex.load (std::memory_order_relaxed) + 1;
+
+            add ("HARMONIC ACTIVITY", { activityPanel.getX() + 14, activityPanel.getY() + 5, 190, 16 }, label, centredLeft,
+                 paletteText, activityPanel, panelCorner, false);
+            add (juce::String (bands) + " BAND", { activityPanel.getRight() - 88, activityPanel.getY() + 5, 74, 16 }, label,
+                 centredRight, paletteTextDim, activityPanel, panelCorner, false);
+        }
+
+        addCaptionRow (texts, { { &liftKnob, "LIFT" } }, knobPanel);
+        addCaptionRow (texts, { { &characterKnob, "CHARACTER" }, { &mixKnob, "MIX" } }, knobPanel);
+        return texts;
+    }
+
+    addCaptionRow (texts, { { &liftKnob, "LIFT" }, { &characterKnob, "CHARACTER" }, { &mixKnob, "MIX" } }, macroPanel);
+
+    const auto pagePanel = pageArea.reduced (2);
+
+    // A switch's caption sits in a 12-pixel row just above it, centred over it.
+    const auto addSwitchCaption = [&] (const juce::Component& toggle, const char* text, int width)
+    {
+        if (toggle.isVisible())
+            texts.push_back ({ text, { toggle.getX() + toggle.getWidth() / 2 - width / 2, toggle.getY() - 12, width, 12 }, label,
+                               juce::Justification::centred, paletteTextDim, pagePanel, panelCorner, &toggle, false });
+    };
+
+    if (currentPage == 0)
+    {
+        addCaptionRow (texts, { { &driveKnob, "DRIVE" }, { &modeBox, "MODE" }, { &harmRedKnob, "HARM RED" } }, pagePanel);
+        addCaptionRow (texts, { { &tiltKnob, "TILT" }, { &exciterKnob, "EXCITER" } }, pagePanel);
+        addSwitchCaption (exciterToggle, "EXCITER ON", 144);
+    }
+    else if (currentPage == 1)
+    {
+        for (auto* knobs : { &preEqKnobs, &postEqKnobs })
+        {
+            const auto& k = *knobs;
+            addCaptionRow (texts, { { &k[0], eqCaptions[0] }, { &k[1], eqCaptions[1] }, { &k[2], eqCaptions[2] }, { &k[3], eqCaptions[3] } },
+                           pagePanel);
+            addCaptionRow (texts, { { &k[4], eqCaptions[4] }, { &k[5], eqCaptions[5] }, { &k[6], eqCaptions[6] } }, pagePanel);
+        }
+
+        if (pageArea.getWidth() > 0)
+        {
+            // Each header lies 14 pixels inside its half of the page panel, in the room the grid
+            // leaves for it.
+            const auto hw = (pageArea.getWidth() - 16) / 2;
+            const auto font = EditorFonts::sectionHeader();
+            add ("PRE-EMPHASIS", { pageArea.getX() + 14, pageArea.getY() + 4, hw - 28, 18 }, font, centredLeft, paletteTextDim,
+                 pagePanel, panelCorner, false);
+            add ("POST-EMPHASIS", { pageArea.getX() + 16 + hw + 14, pageArea.getY() + 4, hw - 28, 18 }, font, centredLeft,
+                 paletteTextDim, pagePanel, panelCorner, false);
+        }
+    }
+    else if (currentPage == 2)
+    {
+        addCaptionRow (texts, { { &bandGainSliders[0], bandNames[0] }, { &bandGainSliders[1], bandNames[1] },
+                                { &bandGainSliders[2], bandNames[2] }, { &bandGainSliders[3], bandNames[3] } }, pagePanel);
+        addCaptionRow (texts, { { &ceilingSlider, "CEILING" } }, pagePanel);
+
+        // As wide as the room between the ceiling slider and the switch's centre allows.
+        addSwitchCaption (oversampleToggle, "OVERSAMPLE 4X", 92);
+    }
+
+    return texts;
+}
+
+juce::String TolvaneAudioProcessorEditor::advancedStatusText() const
+{
+    return juce::String (processorRef.cpuLoadPercent.load (std::memory_order_relaxed), 1) + "% CPU  "
+         + juce::String (processorRef.getLatencySamples()) + " smp";
+}
+
 void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto w = getWidth();
@@ -453,53 +621,8 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawHorizontalLine (48, 0.0f, (float) w);
     }
 
-    g.setColour (paletteText);
-    g.setFont (EditorFonts::title());
-    g.drawText ("TOLVANE", juce::Rectangle<float> (24.0f, 0.0f, 180.0f, 48.0f), juce::Justification::centredLeft, true);
-
-    g.setFont (EditorFonts::label());
-    g.setColour (paletteTextDim);
-    g.drawText ("SIMPLE", juce::Rectangle<int> (viewToggle.getX() - 56, 48, 48, 36).toFloat(), juce::Justification::centredRight, true);
-    g.drawText ("ADVANCED", juce::Rectangle<int> (viewToggle.getRight() + 8, 48, 56, 36).toFloat(), juce::Justification::centredLeft, true);
-
     g.setColour (paletteOutline);
     g.drawHorizontalLine (h - 28, 0.0f, (float) w);
-
-    // Footer: brand, family, then the status in the rest.
-    const juce::Rectangle<int> footer (24, h - 28, w - 48, 28);
-    const auto brandWidth = juce::jmin (64, footer.getWidth());
-    const auto seriesWidth = juce::jmin (92, footer.getWidth() - brandWidth);
-    const auto restX = footer.getX() + brandWidth + seriesWidth;
-    const auto rest = footer.getWidth() - brandWidth - seriesWidth;
-
-    g.setColour (paletteTextDim);
-    g.drawText ("HALVORN", juce::Rectangle<int> (footer.getX(), footer.getY(), brandWidth, 28).toFloat(), juce::Justification::centredLeft, true);
-    g.setColour (paletteOrange);
-    g.drawText ("DRAVEL SERIES", juce::Rectangle<int> (footer.getX() + brandWidth, footer.getY(), seriesWidth, 28).toFloat(),
-                juce::Justification::centredLeft, true);
-
-    if (advancedView)
-    {
-        const auto statusWidth = juce::jmin (160, rest);
-        const auto status = juce::String (processorRef.cpuLoadPercent.load (std::memory_order_relaxed), 1) + "% CPU  "
-                          + juce::String (processorRef.getLatencySamples()) + " smp";
-
-        g.setColour (paletteTextDim);
-        g.drawText (status, juce::Rectangle<int> (restX + rest - statusWidth, footer.getY(), statusWidth, 28).toFloat(),
-                    juce::Justification::centredRight, true);
-    }
-    else if (rest > 0)
-    {
-        g.setColour (paletteTextDim);
-        g.drawText (simpleStatusText (liftKnob.getValue(), characterKnob.getValue(), mixKnob.getValue()),
-                    juce::Rectangle<int> (restX, footer.getY(), juce::jmax (0, rest - 230), 28).toFloat(),
-                    juce::Justification::centredLeft, true);
-
-        const auto modeWidth = juce::jmin (230, rest);
-        g.setColour (paletteOrange);
-        g.drawText (simpleModeText(), juce::Rectangle<int> (restX + rest - modeWidth, footer.getY(), modeWidth, 28).toFloat(),
-                    juce::Justification::centredRight, true);
-    }
 
     // Panels behind the controls of the current view.
     const auto drawPanel = [&g] (juce::Rectangle<int> panel)
@@ -508,9 +631,9 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
             return;
 
         g.setColour (palettePanel);
-        g.fillRoundedRectangle (panel.toFloat(), 10.0f);
+        g.fillRoundedRectangle (panel.toFloat(), panelCorner);
         g.setColour (paletteOutline.withAlpha ((juce::uint8) 0xcc));
-        g.drawRoundedRectangle (panel.toFloat().reduced (0.5f), 10.0f, 1.0f);
+        g.drawRoundedRectangle (panel.toFloat().reduced (0.5f), panelCorner, 1.0f);
     };
 
     if (advancedView)
@@ -524,17 +647,6 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
         {
             drawPanel (activityPanel);
 
-            const auto bands = processorRef.bandCountIndex.load (std::memory_order_relaxed) + 1;
-
-            g.setFont (EditorFonts::label());
-            g.setColour (paletteText);
-            g.drawText ("HARMONIC ACTIVITY", juce::Rectangle<int> (activityPanel.getX() + 14, activityPanel.getY() + 5, 190, 16).toFloat(),
-                        juce::Justification::centredLeft, true);
-            g.setColour (paletteTextDim);
-            g.drawText (juce::String (bands) + " BAND",
-                        juce::Rectangle<int> (activityPanel.getRight() - 88, activityPanel.getY() + 5, 74, 16).toFloat(),
-                        juce::Justification::centredRight, true);
-
             g.setColour (paletteOutline.withAlpha ((juce::uint8) 0x80));
             g.drawHorizontalLine (activityPanel.getY() + 24, (float) (activityPanel.getX() + 12), (float) (activityPanel.getRight() - 12));
         }
@@ -543,6 +655,7 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
         {
             drawPanel (knobPanel);
 
+            // A line from LIFT down to the CHARACTER - MIX line between those two knobs.
             const auto cx = knobPanel.getX() + knobPanel.getWidth() / 2;
             const auto characterCentre = characterKnob.getBounds().getCentre();
 
@@ -552,64 +665,13 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
         }
     }
 
-    // Captions of the visible controls.
-    drawControlLabel (g, liftKnob, "LIFT");
-    drawControlLabel (g, characterKnob, "CHARACTER");
-    drawControlLabel (g, mixKnob, "MIX");
-
-    if (! advancedView)
-        return;
-
-    g.setFont (EditorFonts::label());
-
-    if (currentPage == 0)
+    // Every text lies on the plain background or on a panel, clear of the lines above.
+    for (const auto& text : paintedTexts())
     {
-        drawControlLabel (g, driveKnob, "DRIVE");
-        drawControlLabel (g, modeBox, "MODE");
-        drawControlLabel (g, harmRedKnob, "HARM RED");
-        drawControlLabel (g, tiltKnob, "TILT");
-        drawControlLabel (g, exciterKnob, "EXCITER");
-
-        drawToggleCaption (g, exciterToggle, "EXCITER ON", 56, 144);
+        g.setFont (text.font);
+        g.setColour (text.colour);
+        g.drawText (text.text, text.area.toFloat(), text.justification, true);
     }
-    else if (currentPage == 1)
-    {
-        for (size_t i = 0; i < preEqKnobs.size(); ++i)
-        {
-            drawControlLabel (g, preEqKnobs[i], eqCaptions[i]);
-            drawControlLabel (g, postEqKnobs[i], eqCaptions[i]);
-        }
-
-        if (pageArea.getWidth() > 0)
-        {
-            const auto hw = (pageArea.getWidth() - 16) / 2;
-            drawSectionHeader (g, "PRE-EMPHASIS", { pageArea.getX(), pageArea.getY(), hw, 18 });
-            drawSectionHeader (g, "POST-EMPHASIS", { pageArea.getX() + 16 + hw, pageArea.getY(), hw, 18 });
-        }
-    }
-    else if (currentPage == 2)
-    {
-        for (size_t b = 0; b < bandGainSliders.size(); ++b)
-            if (bandGainSliders[b].isVisible())
-                drawControlLabel (g, bandGainSliders[b], bandNames[b]);
-
-        drawControlLabel (g, ceilingSlider, "CEILING");
-
-        drawToggleCaption (g, oversampleToggle, "OVERSAMPLE 4X", 70, 172);
-    }
-}
-
-void TolvaneAudioProcessorEditor::drawToggleCaption (juce::Graphics& g, const juce::Component& toggle, const juce::String& text,
-                                                     int leftOverhang, int width)
-{
-    // A caption in a 12 px row just above a visible toggle, from leftOverhang px left of it.
-    if (! toggle.isVisible())
-        return;
-
-    g.setFont (EditorFonts::label());
-    g.setColour (paletteTextDim);
-    g.drawText (text, juce::Rectangle<int> (toggle.getX() - leftOverhang, toggle.getY() - 10, width, 12).toFloat(),
-                juce::Justification::centred, true);
 }
 
 juce::String TolvaneAudioProcessorEditor::simpleStatusText (double lift, double character, double mix)
@@ -636,26 +698,6 @@ juce::String TolvaneAudioProcessorEditor::simpleModeText() const
             text += middleDotSeparator + fourTimes;
 
     return text;
-}
-
-void TolvaneAudioProcessorEditor::drawSectionHeader (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
-{
-    g.setFont (EditorFonts::sectionHeader());
-    g.setColour (paletteTextDim);
-    g.drawText (text, area.toFloat(), juce::Justification::centredLeft, true);
-}
-
-void TolvaneAudioProcessorEditor::drawControlLabel (juce::Graphics& g, const juce::Component& control, const juce::String& text)
-{
-    if (! control.isVisible())
-        return;
-
-    const auto stripHeight = juce::jmin (14, control.getHeight());
-
-    g.setFont (EditorFonts::label());
-    g.setColour (paletteTextDim);
-    g.drawText (text, juce::Rectangle<int> (control.getX(), control.getBottom() - stripHeight, control.getWidth(), stripHeight).toFloat(),
-                juce::Justification::centred, true);
 }
 
 //==================================================================================================

@@ -14,6 +14,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TolvaneAudioProcessor;
 
@@ -78,16 +80,40 @@ public:
     void showPage (int page);
 
     //==============================================================================================
-    // Painting helpers.
-    void drawSectionHeader (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
-    void drawControlLabel (juce::Graphics& g, const juce::Component& control, const juce::String& text);
-    void drawToggleCaption (juce::Graphics& g, const juce::Component& toggle, const juce::String& text,
-                            int leftOverhang, int width);
+    // Painting.
+
+    // A text the editor paints itself: the title, the view labels, the footer's texts, the panel
+    // headings and the captions of the controls. It is drawn in its area with the ellipsis on,
+    // and lies on one panel, or band of the window, that it stays inside; a caption names its
+    // control. Live texts follow values that change while the window is open.
+    struct PaintedText
+    {
+        juce::String text;
+        juce::Rectangle<int> area;
+        juce::Font font;
+        juce::Justification justification;
+        juce::Colour colour;
+        juce::Rectangle<int> panel;
+        float panelCorner = 0.0f;
+        const juce::Component* control = nullptr;
+        bool live = false;
+    };
+
+    // Every text of the current view and page, where paint draws it.
+    std::vector<PaintedText> paintedTexts() const;
+
+    // The row just below the lowest pixel a control paints: a knob's disc, a linear slider's
+    // track with its ticks and thumb, the whole of any other control. Captions go no higher.
+    static int paintedBottom (const juce::Component& control);
 
     // The SIMPLE footer's two texts: the macro values, and the selected band's saturation mode
-    // with the band count and the oversampling mark.
+    // with the band count and the oversampling mark. The ADVANCED footer's text: the CPU load and
+    // the latency.
     static juce::String simpleStatusText (double lift, double character, double mix);
     juce::String simpleModeText() const;
+    juce::String advancedStatusText() const;
+
+    static constexpr float panelCorner = 10.0f;
 
     //==============================================================================================
     // Bindings.
@@ -205,5 +231,10 @@ public:
     static constexpr int timerIntervalMs = 33;
 
 private:
+    // Captions of a row of controls, in one strip under them.
+    void addCaptionRow (std::vector<PaintedText>& texts,
+                        std::initializer_list<std::pair<const juce::Component*, const char*>> row,
+                        juce::Rectangle<int> panel) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneAudioProcessorEditor)
 };

@@ -83,6 +83,63 @@ float TolvaneSpectrum::yOfDecibels (float decibels, int plotBottom) noexcept
     return (float) plotTop + plotHeight * juce::jlimit (0.0f, 1.0f, 1.0f - (decibels + 96.0f) / 96.0f);
 }
 
+std::vector<TolvaneSpectrum::AxisLabel> TolvaneSpectrum::axisLabels() const
+{
+    const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
+    const auto plotRight = (float) (plotLeft + area.width);
+    const auto labelTop = (float) area.bottom + 3.0f;
+    const auto lastFrequency = (int) std::size (gridFrequencies) - 1;
+
+    std::vector<AxisLabel> labels;
+    labels.reserve (std::size (gridFrequencies) + std::size (labelledLevels));
+
+    for (int i = 0; i <= lastFrequency; ++i)
+    {
+        if (i == 0)
+            labels.push_back ({ frequencyLabels[i], { (float) plotLeft, labelTop, 24.0f, 10.0f }, juce::Justification::centredLeft });
+        else if (i == lastFrequency)
+            labels.push_back ({ frequencyLabels[i], { plotRight - 24.0f, labelTop, 24.0f, 10.0f }, juce::Justification::centredRight });
+        else
+            labels.push_back ({ frequencyLabels[i], { xOfFrequency (gridFrequencies[i], area.width) - 12.0f, labelTop, 24.0f, 10.0f },
+                                juce::Justification::centred });
+    }
+
+    for (int i = 0; i < (int) std::size (labelledLevels); ++i)
+    {
+        const auto y = yOfDecibels (labelledLevels[i], area.bottom);
+        const auto top = i == 0 ? y - 10.0f : y - 5.0f;
+        labels.push_back ({ levelLabels[i], { 4.0f, top, 22.0f, 10.0f }, juce::Justification::centredLeft });
+    }
+
+    return labels;
+}
+
+std::vector<TolvaneSpectrum::AxisLabel> TolvaneSpectrum::bandNameLabels() const
+{
+    const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
+    const auto plotRight = (float) (plotLeft + area.width);
+    const auto plotHeight = (float) (area.bottom - plotTop);
+    const auto bands = juce::jlimit (1, maxBands, numBands);
+
+    std::vector<AxisLabel> labels;
+    labels.reserve ((size_t) bands);
+    auto left = (float) plotLeft;
+
+    for (int i = 0; i < bands; ++i)
+    {
+        const auto right = i < bands - 1 ? xOfFrequency (crossoverFrequencies[(size_t) i], area.width) : plotRight;
+        const auto width = right - left;
+        const auto nameWidth = juce::jmin (width, 64.0f);
+
+        labels.push_back ({ bandLabels[i],
+                            { left + (width - nameWidth) / 2.0f, (float) plotTop + (plotHeight - 12.0f) / 2.0f, nameWidth, 12.0f },
+                            juce::Justification::centred });
+        left = right;
+    }
+
+    return labels;
+}
+
 void TolvaneSpectrum::computeBinMeans()
 {
     const auto n = latestFrame.size();
@@ -127,38 +184,31 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
             g.drawVerticalLine ((int) xOf (f), (float) plotTop, (float) plotBottom);
 
     g.setFont (axisFont);
-    g.setColour (paletteTextDim);
 
-    for (int i = 0; i < (int) std::size (gridFrequencies); ++i)
-        g.drawText (frequencyLabels[i],
-                    juce::Rectangle<float> (xOf (gridFrequencies[i]) - 12.0f, (float) plotBottom + 3.0f, 24.0f, 10.0f),
-                    juce::Justification::centred, true);
+    const auto labels = axisLabels();
 
-    g.setColour (paletteTextDim.withAlpha ((juce::uint8) 0xcc));
-
-    for (int i = 0; i < (int) std::size (labelledLevels); ++i)
-        g.drawText (levelLabels[i],
-                    juce::Rectangle<float> (4.0f, yOf (labelledLevels[i]) - 5.0f, 22.0f, 10.0f),
-                    juce::Justification::centredLeft, true);
+    for (size_t i = 0; i < labels.size(); ++i)
+    {
+        // The frequency labels come first, in full colour; the level labels are a little dimmer.
+        g.setColour (i < std::size (gridFrequencies) ? paletteTextDim : paletteTextDim.withAlpha ((juce::uint8) 0xcc));
+        g.drawText (labels[i].text, labels[i].area, labels[i].justification, true);
+    }
 
     if (showBands)
     {
         g.setFont (bandFont);
         auto left = (float) plotLeft;
+        const auto names = bandNameLabels();
 
         for (int i = 0; i < bands; ++i)
         {
             const auto right = i < bands - 1 ? xOf (crossoverFrequencies[(size_t) i]) : plotRight;
-            const auto width = right - left;
-            const auto nameWidth = juce::jmin (width, 64.0f);
 
             g.setColour (paletteFill.withAlpha ((juce::uint8) (i % 2 == 0 ? 0x8c : 0x40)));
-            g.fillRect (juce::Rectangle<float> (left, (float) plotTop, width, plotHeight));
+            g.fillRect (juce::Rectangle<float> (left, (float) plotTop, right - left, plotHeight));
 
             g.setColour (paletteTextDim.withAlpha ((juce::uint8) 0xd9));
-            g.drawText (bandLabels[i],
-                        juce::Rectangle<float> (left + (width - nameWidth) / 2.0f, (float) plotTop + (plotHeight - 12.0f) / 2.0f, nameWidth, 12.0f),
-                        juce::Justification::centred, true);
+            g.drawText (names[(size_t) i].text, names[(size_t) i].area, names[(size_t) i].justification, true);
 
             left = right;
         }

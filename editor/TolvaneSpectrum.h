@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 // The running magnitude spectrum on a logarithmic frequency axis (20 Hz to 20 kHz) against a
 // decibel axis (-96 to 0 dB), averaged over the last eight pushed frames, with a grid, axis
 // labels, an optional overlay of the active bands and an optional strip of per-band activity
@@ -33,6 +35,26 @@ public:
     // x of a frequency and y of a level in a plot of width W and bottom B.
     static float xOfFrequency (float frequency, int plotWidth) noexcept;
     static float yOfDecibels (float decibels, int plotBottom) noexcept;
+
+    // An axis label: its text and the rectangle it is drawn in, in the axis font. The frequency
+    // labels sit under the plot, centred on their lines, except the first and the last, which
+    // start at the plot's left edge and end at its right edge so that neither leaves the
+    // display; the level labels sit at the left, centred on their lines, except the lowest, which
+    // ends at the plot's bottom so that it stays clear of the frequency labels below.
+    struct AxisLabel
+    {
+        juce::String text;
+        juce::Rectangle<float> area;
+        juce::Justification justification;
+    };
+
+    std::vector<AxisLabel> axisLabels() const;
+    const juce::Font& getAxisFont() const noexcept      { return axisFont; }
+
+    // The names of the active bands, each centred in its column of the band overlay, at most 64
+    // pixels wide, in the band-name font.
+    std::vector<AxisLabel> bandNameLabels() const;
+    const juce::Font& getBandFont() const noexcept      { return bandFont; }
 
     static constexpr int historyFrameCount = 8;
     static constexpr int plotLeft = 5;
