@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <pthread.h>
 #include <thread>
 
 namespace
@@ -54,6 +55,9 @@ namespace
     private:
         void run()
         {
+            // Named, so that a profiler tells it from the message thread.
+            pthread_setname_np (pthread_self(), "audio");
+
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
             juce::Random random (11);

@@ -21,9 +21,16 @@ void ActivityMeter::setTarget (float value) noexcept
     target = limitTo (value, 0.0f, 1.0f);
 }
 
-void ActivityMeter::advanceLevel() noexcept
+void ActivityMeter::advanceLevel()
 {
+    const auto n = vertical ? verticalSegments : horizontalSegments;
+    const auto litBefore = litSegmentCount (level, n);
+
     level = level + (target - level) * (target > level ? attack : release);
+
+    // The picture shows only the number of lit segments.
+    if (litSegmentCount (level, n) != litBefore)
+        repaint();
 }
 
 int ActivityMeter::litSegmentCount (float levelToShow, int numSegments) noexcept

@@ -4,6 +4,7 @@
 #include "SharedTypes.h"
 #include "TolvaneAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -259,6 +260,9 @@ std::function<juce::String (double)> TolvaneAudioProcessorEditor::sliderValueToT
 //==================================================================================================
 void TolvaneAudioProcessorEditor::resized()
 {
+    // Whatever moves, the panels and captions move with it.
+    layoutChanged();
+
     const auto w = getWidth();
     const auto h = getHeight();
 
@@ -421,6 +425,8 @@ void TolvaneAudioProcessorEditor::layoutEqGrid (juce::Rectangle<int> area, std::
 
 void TolvaneAudioProcessorEditor::showPage (int page)
 {
+    layoutChanged();
+
     const std::initializer_list<juce::Component*> saturatorPage { &bandSelector, &driveKnob, &modeBox, &harmRedKnob,
                                                                   &tiltKnob, &exciterKnob, &exciterToggle };
 
@@ -479,6 +485,47 @@ void TolvaneAudioProcessorEditor::addCaptionRow (std::vector<PaintedText>& texts
 
 std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEditor::paintedTexts() const
 {
+    auto texts = staticTexts();
+    const auto live = liveTexts();
+    texts.insert (texts.end(), live.begin(), live.end());
+    return texts;
+}
+
+std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEditor::liveTexts() const
+{
+    // The status at the right of the footer, after the brand and the family.
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const juce::Rectangle<int> footerBand (0, h - 28, w, 28), footer (24, h - 28, w - 48, 28);
+    const auto brandWidth = juce::jmin (64, footer.getWidth());
+    const auto seriesWidth = juce::jmin (92, footer.getWidth() - brandWidth);
+    const auto restX = footer.getX() + brandWidth + seriesWidth;
+    const auto rest = footer.getWidth() - brandWidth - seriesWidth;
+    const auto label = EditorFonts::label();
+
+    std::vector<PaintedText> texts;
+
+    if (advancedView)
+    {
+        const auto statusWidth = juce::jmin (160, rest);
+        texts.push_back ({ advancedStatusText(), { restX + rest - statusWidth, footer.getY(), statusWidth, 28 }, label,
+                           juce::Justification::centredRight, paletteTextDim, footerBand, 0.0f, nullptr, true });
+    }
+    else if (rest > 0)
+    {
+        const auto modeWidth = juce::jmin (230, rest);
+        texts.push_back ({ simpleStatusText (liftKnob.getValue(), characterKnob.getValue(), mixKnob.getValue()),
+                           { restX, footer.getY(), juce::jmax (0, rest - 230), 28 }, label, juce::Justification::centredLeft,
+                           paletteTextDim, footerBand, 0.0f, nullptr, true });
+        texts.push_back ({ simpleModeText(), { restX + rest - modeWidth, footer.getY(), modeWidth, 28 }, label,
+                           juce::Justification::centredRight, paletteOrange, footerBand, 0.0f, nullptr, true });
+    }
+
+    return texts;
+}
+
+std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEditor::staticTexts() const
+{
     const auto w = getWidth();
     const auto h = getHeight();
     const juce::Rectangle<int> headerBand (0, 0, w, 48), viewStrip (0, 48, w, 36), footerBand (0, h - 28, w, 28);
@@ -488,46 +535,29 @@ std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEdito
 
     const auto add = [&texts] (const juce::String& text, juce::Rectangle<int> area, const juce::Font& font,
                                juce::Justification justification, juce::Colour colour, juce::Rectangle<int> panel,
-                               float corner, bool live)
+                               float corner)
     {
-        texts.push_back ({ text, area, font, justification, colour, panel, corner, nullptr, live });
+        texts.push_back ({ text, area, font, justification, colour, panel, corner, nullptr, false });
     };
 
     const auto label = EditorFonts::label();
     const auto centredLeft = juce::Justification::centredLeft;
     const auto centredRight = juce::Justification::centredRight;
 
-    add ("TOLVANE", { 24, 0, 180, 48 }, EditorFonts::title(), centredLeft, paletteText, headerBand, 0.0f, false);
+    add ("TOLVANE", { 24, 0, 180, 48 }, EditorFonts::title(), centredLeft, paletteText, headerBand, 0.0f);
 
     // The view labels either side of the switch, both in the same colour in both views.
-    add ("SIMPLE", { viewToggle.getX() - 56, 48, 48, 36 }, label, centredRight, paletteTextDim, viewStrip, 0.0f, false);
-    add ("ADVANCED", { viewToggle.getRight() + 8, 48, 72, 36 }, label, centredLeft, paletteTextDim, viewStrip, 0.0f, false);
+    add ("SIMPLE", { viewToggle.getX() - 56, 48, 48, 36 }, label, centredRight, paletteTextDim, viewStrip, 0.0f);
+    add ("ADVANCED", { viewToggle.getRight() + 8, 48, 72, 36 }, label, centredLeft, paletteTextDim, viewStrip, 0.0f);
 
-    // Footer: brand, family, then the status in the rest.
+    // Footer: brand and family; the status follows in the rest (liveTexts).
     const juce::Rectangle<int> footer (24, h - 28, w - 48, 28);
     const auto brandWidth = juce::jmin (64, footer.getWidth());
     const auto seriesWidth = juce::jmin (92, footer.getWidth() - brandWidth);
-    const auto restX = footer.getX() + brandWidth + seriesWidth;
-    const auto rest = footer.getWidth() - brandWidth - seriesWidth;
 
-    add ("HALVORN", { footer.getX(), footer.getY(), brandWidth, 28 }, label, centredLeft, paletteTextDim, footerBand, 0.0f, false);
+    add ("HALVORN", { footer.getX(), footer.getY(), brandWidth, 28 }, label, centredLeft, paletteTextDim, footerBand, 0.0f);
     add ("DRAVEL SERIES", { footer.getX() + brandWidth, footer.getY(), seriesWidth, 28 }, label, centredLeft, paletteOrange,
-         footerBand, 0.0f, false);
-
-    if (advancedView)
-    {
-        const auto statusWidth = juce::jmin (160, rest);
-        add (advancedStatusText(), { restX + rest - statusWidth, footer.getY(), statusWidth, 28 }, label, centredRight,
-             paletteTextDim, footerBand, 0.0f, true);
-    }
-    else if (rest > 0)
-    {
-        const auto modeWidth = juce::jmin (230, rest);
-        add (simpleStatusText (liftKnob.getValue(), characterKnob.getValue(), mixKnob.getValue()),
-             { restX, footer.getY(), juce::jmax (0, rest - 230), 28 }, label, centredLeft, paletteTextDim, footerBand, 0.0f, true);
-        add (simpleModeText(), { restX + rest - modeWidth, footer.getY(), modeWidth, 28 }, label, centredRight, paletteOrange,
-             footerBand, 0.0f, true);
-    }
+         footerBand, 0.0f);
 
     if (! advancedView)
     {
@@ -536,9 +566,9 @@ std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEdito
             const auto bands = processorRef.bandCountIndex.load (std::memory_order_relaxed) + 1;
 
             add ("HARMONIC ACTIVITY", { activityPanel.getX() + 14, activityPanel.getY() + 5, 190, 16 }, label, centredLeft,
-                 paletteText, activityPanel, panelCorner, false);
+                 paletteText, activityPanel, panelCorner);
             add (juce::String (bands) + " BAND", { activityPanel.getRight() - 88, activityPanel.getY() + 5, 74, 16 }, label,
-                 centredRight, paletteTextDim, activityPanel, panelCorner, false);
+                 centredRight, paletteTextDim, activityPanel, panelCorner);
         }
 
         addCaptionRow (texts, { { &liftKnob, "LIFT" } }, knobPanel);
@@ -581,9 +611,9 @@ std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEdito
             const auto hw = (pageArea.getWidth() - 16) / 2;
             const auto font = EditorFonts::sectionHeader();
             add ("PRE-EMPHASIS", { pageArea.getX() + 14, pageArea.getY() + 4, hw - 28, 18 }, font, centredLeft, paletteTextDim,
-                 pagePanel, panelCorner, false);
+                 pagePanel, panelCorner);
             add ("POST-EMPHASIS", { pageArea.getX() + 16 + hw + 14, pageArea.getY() + 4, hw - 28, 18 }, font, centredLeft,
-                 paletteTextDim, pagePanel, panelCorner, false);
+                 paletteTextDim, pagePanel, panelCorner);
         }
     }
     else if (currentPage == 2)
@@ -606,6 +636,41 @@ juce::String TolvaneAudioProcessorEditor::advancedStatusText() const
 }
 
 void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // The static layer (background, bands, panels, lines and every text but the status) is drawn
+    // once into an image and copied from there, as far as the region being repainted reaches;
+    // the status texts are drawn over it.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const BackgroundKey key { layoutGeneration, processorRef.bandCountIndex.load (std::memory_order_relaxed), getWidth(), getHeight(), scale };
+
+    if (backgroundCache.isNull() || ! (key == backgroundKey))
+    {
+        backgroundKey = key;
+        backgroundCache = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
+                                       juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), false);
+        juce::Graphics cacheGraphics (backgroundCache);
+        cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintStaticLayer (cacheGraphics);
+    }
+
+    if (juce::approximatelyEqual (scale, 1.0f))
+        g.drawImageAt (backgroundCache, 0, 0);
+    else
+        g.drawImageTransformed (backgroundCache, juce::AffineTransform::scale (1.0f / scale));
+
+    for (const auto& text : liveTexts())
+        if (g.clipRegionIntersects (text.area))
+            drawPaintedText (g, text);
+}
+
+void TolvaneAudioProcessorEditor::drawPaintedText (juce::Graphics& g, const PaintedText& text)
+{
+    g.setFont (text.font);
+    g.setColour (text.colour);
+    g.drawText (text.text, text.area.toFloat(), text.justification, true);
+}
+
+void TolvaneAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) const
 {
     const auto w = getWidth();
     const auto h = getHeight();
@@ -666,12 +731,19 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
     }
 
     // Every text lies on the plain background or on a panel, clear of the lines above.
-    for (const auto& text : paintedTexts())
-    {
-        g.setFont (text.font);
-        g.setColour (text.colour);
-        g.drawText (text.text, text.area.toFloat(), text.justification, true);
-    }
+    for (const auto& text : staticTexts())
+        drawPaintedText (g, text);
+}
+
+void TolvaneAudioProcessorEditor::layoutChanged()
+{
+    ++layoutGeneration;
+    repaint();
+}
+
+void TolvaneAudioProcessorEditor::lookAndFeelChanged()
+{
+    layoutChanged();
 }
 
 juce::String TolvaneAudioProcessorEditor::simpleStatusText (double lift, double character, double mix)
@@ -875,8 +947,8 @@ void TolvaneAudioProcessorEditor::timerCallback()
     auto& source = processorRef;
     auto& state = source.valueTreeState;
 
-    // The spectrum takes the latest published frame; there is none before the first
-    // prepareToPlay.
+    // The spectrum takes the latest published frame, and repaints itself when the frame changes
+    // what it shows; there is none before the first prepareToPlay.
     std::array<float, spectrumBinCount> magnitudes;
     const auto count = source.analyser.copySpectrum (magnitudes.data(), spectrumBinCount);
 
@@ -885,10 +957,10 @@ void TolvaneAudioProcessorEditor::timerCallback()
 
     // Its band overlay follows the processor's band count.
     const auto bandCountIndex = source.bandCountIndex.load (std::memory_order_relaxed);
-    spectrum.numBands = bandCountIndex + 1;
-    spectrum.showBands = true;
+    spectrum.setBandOverlay (bandCountIndex + 1, true);
 
-    // The meters aim at the published levels and move one ballistic step towards them.
+    // The meters aim at the published levels and move one ballistic step towards them; each
+    // repaints itself when the number of lit segments changes.
     inputMeter.setTarget (source.inputLevel.load (std::memory_order_relaxed));
     outputMeter.setTarget (source.outputLevel.load (std::memory_order_relaxed));
     activityMeter.setTarget (source.harmonicActivity.load (std::memory_order_relaxed));
@@ -941,7 +1013,22 @@ void TolvaneAudioProcessorEditor::timerCallback()
     // BYPASS mirrors the processor's flag, which may have been changed elsewhere.
     bypassButton.setToggleState (source.bypassed.load(), juce::dontSendNotification);
 
-    // Everything is painted afresh: the spectrum and the meters with their new values, and the
-    // status texts.
-    repaint();
+    // The status texts are painted afresh where they changed. Every other control repaints
+    // itself when what it shows changes, and a change of the layout repaints the whole window.
+    auto live = liveTexts();
+    const auto sameText = [] (const PaintedText& a, const PaintedText& b)
+    {
+        return a.text == b.text && a.area == b.area && a.colour == b.colour;
+    };
+
+    if (! std::equal (live.begin(), live.end(), lastLiveTexts.begin(), lastLiveTexts.end(), sameText))
+    {
+        for (const auto& text : lastLiveTexts)
+            repaint (text.area);
+
+        for (const auto& text : live)
+            repaint (text.area);
+
+        lastLiveTexts = std::move (live);
+    }
 }

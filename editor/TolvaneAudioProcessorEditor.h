@@ -52,6 +52,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    void lookAndFeelChanged() override;
 
     //==============================================================================================
     // Control set-up.
@@ -99,8 +100,11 @@ public:
         bool live = false;
     };
 
-    // Every text of the current view and page, where paint draws it.
+    // Every text of the current view and page, where paint draws it: the static ones, drawn
+    // once with the background, and the live ones (the footer's status), drawn over it.
     std::vector<PaintedText> paintedTexts() const;
+    std::vector<PaintedText> staticTexts() const;
+    std::vector<PaintedText> liveTexts() const;
 
     // The row just below the lowest pixel a control paints: a knob's disc, a linear slider's
     // track with its ticks and thumb, the whole of any other control. Captions go no higher.
@@ -231,6 +235,33 @@ public:
     static constexpr int timerIntervalMs = 33;
 
 private:
+    // The background with its panels, lines and static texts, in the scale it was drawn at.
+    void paintStaticLayer (juce::Graphics& g) const;
+    static void drawPaintedText (juce::Graphics& g, const PaintedText& text);
+
+    // The layout or the look changed: the static layer is drawn afresh and the window repainted.
+    void layoutChanged();
+
+    // What the static layer was drawn for; any difference draws it again.
+    struct BackgroundKey
+    {
+        int layout = -1, bandCountIndex = -1, width = 0, height = 0;
+        float scale = 0.0f;
+
+        bool operator== (const BackgroundKey& other) const noexcept
+        {
+            return layout == other.layout && bandCountIndex == other.bandCountIndex && width == other.width
+                && height == other.height && scale == other.scale;
+        }
+    };
+
+    juce::Image backgroundCache;
+    BackgroundKey backgroundKey;
+    int layoutGeneration = 0;
+
+    // The status texts as the last refresh found them.
+    std::vector<PaintedText> lastLiveTexts;
+
     // Captions of a row of controls, in one strip under them.
     void addCaptionRow (std::vector<PaintedText>& texts,
                         std::initializer_list<std::pair<const juce::Component*, const char*>> row,

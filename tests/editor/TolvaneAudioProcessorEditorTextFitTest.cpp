@@ -255,7 +255,9 @@ TEST_F (EditorTest, EveryTextTheEditorPaintsFitsItsRectangleAndStaysOnItsPanelCl
                 for (const auto& t : e.paintedTexts())
                 {
                     if (t.live)
+                    {
                         EXPECT_LE (t.font.getStringWidthFloat (t.text), (float) t.area.getWidth()) << t.text;
+                    }
                 }
             }
         }

@@ -1,4 +1,5 @@
 #include "ControlRendering.h"
+#include "RepaintRecorder.h"
 #include "Palette.h"
 #include "SharedTypes.h"
 #include "TolvaneSpectrum.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -586,4 +588,59 @@ TEST (TolvaneSpectrum, NoActivityStripUnlessShown)
         { 153, 196, paletteBackground },
         { 660, 186, paletteBackground },
     });
+}
+
+TEST (TolvaneSpectrum, APushRepaintsWhatItChangesAndAnUnchangedPictureNothing)
+{
+    // The display in a window whose peer records what is asked to be repainted: every pixel a
+    // push changes lies in those areas, in both placements and across a change of placement.
+    TolvaneSpectrum spectrum;
+    spectrum.setSize (904, 198);
+    spectrum.showBandActivity = true;
+    spectrum.showBands = true;
+    repaint_recorder::Window window (spectrum);
+
+    juce::Random random (9);
+    const auto frameAt = [&random] (float level)
+    {
+        return frameOf ([&] (float f) { return level * (0.2f + random.nextFloat()) / (1.0f + f / 500.0f); }, 48000.0f);
+    };
+
+    for (int i = 0; i < 40; ++i)
+    {
+        SCOPED_TRACE ("push " + std::to_string (i));
+
+        // The other placement, just before a quiet frame follows a loud one.
+        if (i == 25)
+        {
+            spectrum.showBandActivity = false;
+            spectrum.setSize (808, 120);
+        }
+
+        const auto before = ControlRendering::render (window);
+        window.takeRepaintedAreas();
+
+        // Loud, then quiet, then loud again: the curve rises and falls by tens of pixels.
+        push (spectrum, frameAt (i % 10 < 5 ? 0.5f : 0.0005f), 1, 48000.0f);
+
+        const auto after = ControlRendering::render (window);
+        const auto areas = window.takeRepaintedAreas();
+
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+            {
+                if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                {
+                    ASSERT_TRUE (areas.containsPoint ({ x, y })) << "(" << x << ", " << y << ") changed unrepainted";
+                }
+            }
+    }
+
+    // Once the history holds one frame eight times over, pushing it again changes nothing and
+    // repaints nothing.
+    const auto steady = frameAt (0.1f);
+    push (spectrum, steady, 8, 48000.0f);
+    window.takeRepaintedAreas();
+    push (spectrum, steady, 3, 48000.0f);
+    EXPECT_TRUE (window.takeRepaintedAreas().isEmpty());
 }
