@@ -656,7 +656,8 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
     if (juce::approximatelyEqual (scale, 1.0f))
         g.drawImageAt (backgroundCache, 0, 0);
     else
-        g.drawImageTransformed (backgroundCache, juce::AffineTransform::scale (1.0f / scale));
+        g.drawImageTransformed (backgroundCache, juce::AffineTransform::scale ((float) getWidth() / (float) backgroundCache.getWidth(),
+                                                                               (float) getHeight() / (float) backgroundCache.getHeight()));
 
     for (const auto& text : liveTexts())
         if (g.clipRegionIntersects (text.area))

@@ -36,6 +36,12 @@ inline constexpr std::array<const char*, 7> eqSuffixes { "LowShelfFreq", "LowShe
 // published values (relaxed atomics) without a lock and never make the audio thread wait; the
 // BYPASS button writes the processor's atomic bypass flag.
 //
+// Painting: the static parts of the window (background, bands, panels, lines and every text but
+// the status) are drawn into an image when the layout, the band count, the size or the look
+// changes, and copied from there; the status texts are drawn over them. Each tick repaints only
+// what changed: the spectrum and the meters repaint themselves, the tick repaints a status text
+// that changed, and a layout change repaints the whole window.
+//
 // The members are public so that tests can observe the layout and the bindings; only the editor
 // itself changes them.
 class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor,
@@ -235,7 +241,7 @@ public:
     static constexpr int timerIntervalMs = 33;
 
 private:
-    // The background with its panels, lines and static texts, in the scale it was drawn at.
+    // Draws the background with its panels, lines and static texts.
     void paintStaticLayer (juce::Graphics& g) const;
     static void drawPaintedText (juce::Graphics& g, const PaintedText& text);
 

@@ -299,7 +299,8 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
     if (juce::approximatelyEqual (scale, 1.0f))
         g.drawImageAt (staticLayer, 0, 0);
     else
-        g.drawImageTransformed (staticLayer, juce::AffineTransform::scale (1.0f / scale));
+        g.drawImageTransformed (staticLayer, juce::AffineTransform::scale ((float) getWidth() / (float) staticLayer.getWidth(),
+                                                                           (float) getHeight() / (float) staticLayer.getHeight()));
 
     const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
     const auto plotWidth = area.width;

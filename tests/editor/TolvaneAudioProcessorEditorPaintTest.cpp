@@ -290,3 +290,37 @@ TEST_F (EditorTest, CaptionsAndLabelsAreDrawnWholeClearOfTheControls)
     for (int x = 262; x < 550; ++x)
         ASSERT_TRUE (pixelIs (page0, x, 601, outline, 4)) << "page panel's bottom edge at x " << x;
 }
+
+TEST_F (EditorTest, OnAScreenOfTwiceTheDensityTheStaticPartsAreDrawnAtThatDensity)
+{
+    // The images the window keeps of its static parts are drawn at the screen's scale: at twice
+    // the scale the one-pixel header line covers exactly the two rows 96 and 97, with the
+    // header band right above it and the window background right below, as drawing directly
+    // would give; an image drawn at the normal scale and enlarged would smear it.
+    auto& e = open();
+    tick();
+
+    const auto twice = ControlRendering::draw (2 * e.getWidth(), 2 * e.getHeight(), [&e] (juce::Graphics& g)
+    {
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        e.paintEntireComponent (g, false);
+    });
+
+    for (const auto x : { 10, 1000, 1900 })
+    {
+        EXPECT_TRUE (pixelIs (twice, x, 95, palettePanel, 0)) << x;
+        EXPECT_TRUE (pixelIs (twice, x, 96, paletteOutline, 0)) << x;
+        EXPECT_TRUE (pixelIs (twice, x, 97, paletteOutline, 0)) << x;
+        EXPECT_TRUE (pixelIs (twice, x, 98, paletteBackground, 0)) << x;
+    }
+
+    // The spectrum's 0 dB line (y 9 in the display at y 116) likewise: two rows of grid under
+    // the band overlay, the plain background above the plot, the overlay alone below the line.
+    const auto gridRow = 2 * (116 + 9);
+    const auto grid = paletteOutline.withAlpha ((juce::uint8) 0x59);
+    const auto overlay = paletteFill.withAlpha ((juce::uint8) 0x8c);
+    EXPECT_TRUE (pixelIs (twice, 1000, gridRow - 1, paletteBackground, 1));
+    EXPECT_TRUE (pixelIs (twice, 1000, gridRow, over (over (paletteBackground, grid), overlay), 1));
+    EXPECT_TRUE (pixelIs (twice, 1000, gridRow + 1, over (over (paletteBackground, grid), overlay), 1));
+    EXPECT_TRUE (pixelIs (twice, 1000, gridRow + 2, over (paletteBackground, overlay), 1));
+}
