@@ -1,5 +1,6 @@
 // One full paint of the editor window (960 x 640, every child included) into an image, for each
-// view: what the 33 ms refresh costs the GUI thread, before the window system's own work.
+// view: what a window needs when it is first shown or uncovered, before the window system's own
+// work. The 33 ms refresh repaints only what changed; EditorRefreshBenchmark measures that.
 
 #include "ProcessorSettings.h"
 #include "TolvaneAudioProcessor.h"

@@ -21,9 +21,16 @@ void ActivityMeter::setTarget (float value) noexcept
     target = limitTo (value, 0.0f, 1.0f);
 }
 
-void ActivityMeter::advanceLevel() noexcept
+void ActivityMeter::advanceLevel()
 {
+    const auto n = vertical ? verticalSegments : horizontalSegments;
+    const auto litBefore = litSegmentCount (level, n);
+
     level = level + (target - level) * (target > level ? attack : release);
+
+    // The picture shows only the number of lit segments.
+    if (litSegmentCount (level, n) != litBefore)
+        repaint();
 }
 
 int ActivityMeter::litSegmentCount (float levelToShow, int numSegments) noexcept
@@ -45,6 +52,14 @@ juce::Colour ActivityMeter::litSegmentColour (int k, int numSegments) noexcept
     return paletteAccent;
 }
 
+juce::Rectangle<int> ActivityMeter::captionArea() const noexcept
+{
+    if (vertical)
+        return { 0, getHeight() - verticalCaptionHeight, getWidth(), verticalCaptionHeight };
+
+    return { 0, 0, horizontalCaptionWidth, getHeight() };
+}
+
 void ActivityMeter::paint (juce::Graphics& g)
 {
     const auto w = getWidth();
@@ -57,7 +72,7 @@ void ActivityMeter::paint (juce::Graphics& g)
     if (vertical)
     {
         g.setFont (verticalFont);
-        g.drawText (label, 0, h - verticalCaptionHeight, w, verticalCaptionHeight, juce::Justification::centred, true);
+        g.drawText (label, captionArea(), juce::Justification::centred, true);
 
         const auto barHeight = (float) juce::jmax (h - verticalCaptionHeight, 0);
         const auto segment = (barHeight - segmentGap * (float) (verticalSegments - 1)) / (float) verticalSegments;
@@ -78,7 +93,7 @@ void ActivityMeter::paint (juce::Graphics& g)
     else
     {
         g.setFont (horizontalFont);
-        g.drawText (label, 0, 0, horizontalCaptionWidth, h, juce::Justification::centredLeft, true);
+        g.drawText (label, captionArea(), juce::Justification::centredLeft, true);
 
         const auto barWidth = (float) juce::jmax (w - horizontalCaptionWidth, 0);
         const auto segment = (barWidth - segmentGap * (float) (horizontalSegments - 1)) * 0.03125f;

@@ -15,8 +15,9 @@ public:
     // target = value limited to 0..1.
     void setTarget (float value) noexcept;
 
-    // One ballistic step of the displayed level towards the target.
-    void advanceLevel() noexcept;
+    // One ballistic step of the displayed level towards the target; repaints the meter when the
+    // step changes the number of lit segments.
+    void advanceLevel();
 
     // Number of lit segments for a level: level x count rounded to the nearest integer, a value
     // exactly halfway going to the even neighbour.
@@ -26,6 +27,10 @@ public:
     static juce::Colour litSegmentColour (int k, int numSegments) noexcept;
 
     void paint (juce::Graphics& g) override;
+
+    // Where the caption goes, and its font: the strip under a column, the left end of a row.
+    juce::Rectangle<int> captionArea() const noexcept;
+    const juce::Font& captionFont() const noexcept      { return vertical ? verticalFont : horizontalFont; }
 
     static constexpr int verticalSegments = 18;
     static constexpr int horizontalSegments = 32;

@@ -54,6 +54,12 @@ HalvornKnob::DiscGeometry HalvornKnob::discGeometry() const noexcept
     return { diameter, diameter / 2.0f, (float) getWidth() / 2.0f, (float) getHeight() / 2.0f };
 }
 
+juce::Rectangle<float> HalvornKnob::discBounds() const noexcept
+{
+    const auto [diameter, radius, cx, cy] = discGeometry();
+    return { cx - radius, cy - radius, diameter, diameter };
+}
+
 void HalvornKnob::resized()
 {
     juce::Slider::resized();

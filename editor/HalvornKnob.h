@@ -35,6 +35,10 @@ public:
     // Disc diameter in pixels for a size.
     static float diameterFor (KnobSize size) noexcept;
 
+    // The disc at the knob's current size, in its own coordinates: centred, as large as its kind
+    // and no larger than the height less 8 pixels.
+    juce::Rectangle<float> discBounds() const noexcept;
+
     // Dial angles in radians, clockwise from 12 o'clock: 7:30 to 4:30.
     static constexpr float startAngle = 3.9269907f;   // 1.25 pi
     static constexpr float sweepAngle = 4.712389f;    // 1.5 pi

@@ -4,7 +4,9 @@
 #include "SharedTypes.h"
 #include "TolvaneAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -174,6 +176,12 @@ TolvaneAudioProcessorEditor::TolvaneAudioProcessorEditor (TolvaneAudioProcessor&
     spectrum.numBands = bands;
     spectrum.showBands = true;
 
+    // The size was set before the controls existed, and each control was made visible as it was
+    // added. Laying out again now that they all exist hides those the SIMPLE view does not show,
+    // so no control without a place on screen can take the keyboard focus or be listed to a
+    // screen reader.
+    resized();
+
     startTimer (timerIntervalMs);
 }
 
@@ -252,6 +260,9 @@ std::function<juce::String (double)> TolvaneAudioProcessorEditor::sliderValueToT
 //==================================================================================================
 void TolvaneAudioProcessorEditor::resized()
 {
+    // Whatever moves, the panels and captions move with it.
+    layoutChanged();
+
     const auto w = getWidth();
     const auto h = getHeight();
 
@@ -263,22 +274,23 @@ void TolvaneAudioProcessorEditor::resized()
     const auto footerHeight = juce::jmin (28, h - headerHeight - viewStrip);
     const auto contentHeight = h - headerHeight - viewStrip - footerHeight - 16;
 
-    // Header row, both views.
+    // Header row, both views. The buttons and boxes are wide enough for their longest text at
+    // the stock widgets' fonts: "BYPASS", the longest preset name and "Germanium".
     compareButton.setBounds (w - 148, y0, 40, 26);
-    bypassButton.setBounds (w - 216, y0, 60, 26);
-    redoButton.setBounds (w - 268, y0, 44, 26);
-    undoButton.setBounds (w - 320, y0, 44, 26);
+    bypassButton.setBounds (w - 228, y0, 72, 26);
+    redoButton.setBounds (w - 296, y0, 60, 26);
+    undoButton.setBounds (w - 364, y0, 60, 26);
 
     if (advancedView)
     {
         modeBox.setVisible (false);
-        presetBox.setBounds (w - 614, y0, 168, 26);
+        presetBox.setBounds (w - 614, y0, 212, 26);
     }
     else
     {
         modeBox.setVisible (true);
-        modeBox.setBounds (w - 550, y0, 96, 26);
-        presetBox.setBounds (w - 726, y0, 168, 26);
+        modeBox.setBounds (w - 506, y0, 128, 26);
+        presetBox.setBounds (w - 726, y0, 212, 26);
     }
 
     const juce::Rectangle<int> viewToggleBounds (w / 2 - 16, headerHeight + viewStrip / 2 - 8, 32, 16);
@@ -322,7 +334,9 @@ void TolvaneAudioProcessorEditor::resized()
     inputMeter.setBounds (24, contentTop, 44, 120);
     outputMeter.setBounds (cw - 20, contentTop, 44, 120);
     activityMeter.setBounds (24, contentTop + 124, cw, 28);
-    liftKnob.setBounds (cw / 2 - 124, contentTop + 166, 80, 76);
+    // The large LIFT disc sits 4 pixels higher than the other two, so that the three captions
+    // share one strip below it.
+    liftKnob.setBounds (cw / 2 - 124, contentTop + 162, 80, 76);
     characterKnob.setBounds (cw / 2 - 16, contentTop + 166, 80, 76);
     mixKnob.setBounds (cw / 2 + 92, contentTop + 166, 80, 76);
     macroPanel = { liftKnob.getX() - 16, contentTop + 160, mixKnob.getRight() + 32 - liftKnob.getX(), 88 };
@@ -334,17 +348,19 @@ void TolvaneAudioProcessorEditor::resized()
 
     if (pageArea.getHeight() > 0)
     {
-        // Page 0: band selector, then two rows of saturation controls.
+        // Page 0: band selector, then two rows of saturation controls, each row with its
+        // captions under the discs, inside the page panel. The mode box and the exciter switch
+        // are centred on the discs of their rows.
         const auto k = cw / 2 - 194;
-        const auto r = pageArea.getY() + 40;
+        const auto r = pageArea.getY() + 35;
 
         bandSelector.setBounds (24, pageArea.getY(), cw, 32);
-        driveKnob.setBounds (k, r, 140, 68);
-        modeBox.setBounds (k + 158, r + 14, 120, 28);
-        harmRedKnob.setBounds (k + 296, r, 140, 68);
-        tiltKnob.setBounds (k, r + 72, 140, 68);
-        exciterKnob.setBounds (k + 148, r + 72, 140, 68);
-        exciterToggle.setBounds (k + 350, r + 98, 32, 16);
+        driveKnob.setBounds (k, r, 140, 56);
+        modeBox.setBounds (k + 154, r + 14, 128, 28);
+        harmRedKnob.setBounds (k + 296, r, 140, 56);
+        tiltKnob.setBounds (k, r + 68, 140, 56);
+        exciterKnob.setBounds (k + 148, r + 68, 140, 56);
+        exciterToggle.setBounds (k + 350, r + 88, 32, 16);
 
         // Page 1: the two equalisers side by side.
         const auto hw = (juce::jmax (0, pageArea.getWidth()) - 16) / 2;
@@ -409,6 +425,8 @@ void TolvaneAudioProcessorEditor::layoutEqGrid (juce::Rectangle<int> area, std::
 
 void TolvaneAudioProcessorEditor::showPage (int page)
 {
+    layoutChanged();
+
     const std::initializer_list<juce::Component*> saturatorPage { &bandSelector, &driveKnob, &modeBox, &harmRedKnob,
                                                                   &tiltKnob, &exciterKnob, &exciterToggle };
 
@@ -431,7 +449,229 @@ void TolvaneAudioProcessorEditor::showPage (int page)
 }
 
 //==================================================================================================
+int TolvaneAudioProcessorEditor::paintedBottom (const juce::Component& control)
+{
+    if (auto* knob = dynamic_cast<const HalvornKnob*> (&control))
+        return control.getY() + (int) std::ceil (knob->discBounds().getBottom());
+
+    // The track with its centre tick, the default marker and the thumb.
+    if (dynamic_cast<const HalvornSlider*> (&control) != nullptr)
+        return control.getY() + control.getHeight() / 2 + 4;
+
+    return control.getBottom();
+}
+
+void TolvaneAudioProcessorEditor::addCaptionRow (std::vector<PaintedText>& texts,
+                                                 std::initializer_list<std::pair<const juce::Component*, const char*>> row,
+                                                 juce::Rectangle<int> panel) const
+{
+    // One strip for the whole row: the bottom 14 pixels of its controls, or the 14 pixels just
+    // below the lowest thing one of them paints when that reaches further down. Each caption
+    // spans its control, as far as the panel reaches. A hidden control gets no caption and does
+    // not move the strip.
+    constexpr int stripHeight = 14;
+    auto top = std::numeric_limits<int>::min();
+
+    for (const auto& [control, text] : row)
+        if (control->isVisible())
+            top = juce::jmax (top, control->getBottom() - juce::jmin (stripHeight, control->getHeight()), paintedBottom (*control));
+
+    for (const auto& [control, text] : row)
+        if (control->isVisible())
+            texts.push_back ({ text, juce::Rectangle<int> (control->getX(), top, control->getWidth(), stripHeight).getIntersection (panel),
+                               EditorFonts::label(),
+                               juce::Justification::centred, paletteTextDim, panel, panelCorner, control, false });
+}
+
+std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEditor::paintedTexts() const
+{
+    auto texts = staticTexts();
+    const auto live = liveTexts();
+    texts.insert (texts.end(), live.begin(), live.end());
+    return texts;
+}
+
+std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEditor::liveTexts() const
+{
+    // The status at the right of the footer, after the brand and the family.
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const juce::Rectangle<int> footerBand (0, h - 28, w, 28), footer (24, h - 28, w - 48, 28);
+    const auto brandWidth = juce::jmin (64, footer.getWidth());
+    const auto seriesWidth = juce::jmin (92, footer.getWidth() - brandWidth);
+    const auto restX = footer.getX() + brandWidth + seriesWidth;
+    const auto rest = footer.getWidth() - brandWidth - seriesWidth;
+    const auto label = EditorFonts::label();
+
+    std::vector<PaintedText> texts;
+
+    if (advancedView)
+    {
+        const auto statusWidth = juce::jmin (160, rest);
+        texts.push_back ({ advancedStatusText(), { restX + rest - statusWidth, footer.getY(), statusWidth, 28 }, label,
+                           juce::Justification::centredRight, paletteTextDim, footerBand, 0.0f, nullptr, true });
+    }
+    else if (rest > 0)
+    {
+        const auto modeWidth = juce::jmin (230, rest);
+        texts.push_back ({ simpleStatusText (liftKnob.getValue(), characterKnob.getValue(), mixKnob.getValue()),
+                           { restX, footer.getY(), juce::jmax (0, rest - 230), 28 }, label, juce::Justification::centredLeft,
+                           paletteTextDim, footerBand, 0.0f, nullptr, true });
+        texts.push_back ({ simpleModeText(), { restX + rest - modeWidth, footer.getY(), modeWidth, 28 }, label,
+                           juce::Justification::centredRight, paletteOrange, footerBand, 0.0f, nullptr, true });
+    }
+
+    return texts;
+}
+
+std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEditor::staticTexts() const
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const juce::Rectangle<int> headerBand (0, 0, w, 48), viewStrip (0, 48, w, 36), footerBand (0, h - 28, w, 28);
+
+    std::vector<PaintedText> texts;
+    texts.reserve (48);
+
+    const auto add = [&texts] (const juce::String& text, juce::Rectangle<int> area, const juce::Font& font,
+                               juce::Justification justification, juce::Colour colour, juce::Rectangle<int> panel,
+                               float corner)
+    {
+        texts.push_back ({ text, area, font, justification, colour, panel, corner, nullptr, false });
+    };
+
+    const auto label = EditorFonts::label();
+    const auto centredLeft = juce::Justification::centredLeft;
+    const auto centredRight = juce::Justification::centredRight;
+
+    add ("TOLVANE", { 24, 0, 180, 48 }, EditorFonts::title(), centredLeft, paletteText, headerBand, 0.0f);
+
+    // The view labels either side of the switch, both in the same colour in both views.
+    add ("SIMPLE", { viewToggle.getX() - 56, 48, 48, 36 }, label, centredRight, paletteTextDim, viewStrip, 0.0f);
+    add ("ADVANCED", { viewToggle.getRight() + 8, 48, 72, 36 }, label, centredLeft, paletteTextDim, viewStrip, 0.0f);
+
+    // Footer: brand and family; the status follows in the rest (liveTexts).
+    const juce::Rectangle<int> footer (24, h - 28, w - 48, 28);
+    const auto brandWidth = juce::jmin (64, footer.getWidth());
+    const auto seriesWidth = juce::jmin (92, footer.getWidth() - brandWidth);
+
+    add ("HALVORN", { footer.getX(), footer.getY(), brandWidth, 28 }, label, centredLeft, paletteTextDim, footerBand, 0.0f);
+    add ("DRAVEL SERIES", { footer.getX() + brandWidth, footer.getY(), seriesWidth, 28 }, label, centredLeft, paletteOrange,
+         footerBand, 0.0f);
+
+    if (! advancedView)
+    {
+        if (activityPanel.getWidth() > 0)
+        {
+            const auto bands = processorRef.bandCountIndex.load (std::memory_order_relaxed) + 1;
+
+            add ("HARMONIC ACTIVITY", { activityPanel.getX() + 14, activityPanel.getY() + 5, 190, 16 }, label, centredLeft,
+                 paletteText, activityPanel, panelCorner);
+            add (juce::String (bands) + " BAND", { activityPanel.getRight() - 88, activityPanel.getY() + 5, 74, 16 }, label,
+                 centredRight, paletteTextDim, activityPanel, panelCorner);
+        }
+
+        addCaptionRow (texts, { { &liftKnob, "LIFT" } }, knobPanel);
+        addCaptionRow (texts, { { &characterKnob, "CHARACTER" }, { &mixKnob, "MIX" } }, knobPanel);
+        return texts;
+    }
+
+    addCaptionRow (texts, { { &liftKnob, "LIFT" }, { &characterKnob, "CHARACTER" }, { &mixKnob, "MIX" } }, macroPanel);
+
+    const auto pagePanel = pageArea.reduced (2);
+
+    // A switch's caption sits in a 12-pixel row just above it, centred over it.
+    const auto addSwitchCaption = [&] (const juce::Component& toggle, const char* text, int width)
+    {
+        if (toggle.isVisible())
+            texts.push_back ({ text, { toggle.getX() + toggle.getWidth() / 2 - width / 2, toggle.getY() - 12, width, 12 }, label,
+                               juce::Justification::centred, paletteTextDim, pagePanel, panelCorner, &toggle, false });
+    };
+
+    if (currentPage == 0)
+    {
+        addCaptionRow (texts, { { &driveKnob, "DRIVE" }, { &modeBox, "MODE" }, { &harmRedKnob, "HARM RED" } }, pagePanel);
+        addCaptionRow (texts, { { &tiltKnob, "TILT" }, { &exciterKnob, "EXCITER" } }, pagePanel);
+        addSwitchCaption (exciterToggle, "EXCITER ON", 144);
+    }
+    else if (currentPage == 1)
+    {
+        for (auto* knobs : { &preEqKnobs, &postEqKnobs })
+        {
+            const auto& k = *knobs;
+            addCaptionRow (texts, { { &k[0], eqCaptions[0] }, { &k[1], eqCaptions[1] }, { &k[2], eqCaptions[2] }, { &k[3], eqCaptions[3] } },
+                           pagePanel);
+            addCaptionRow (texts, { { &k[4], eqCaptions[4] }, { &k[5], eqCaptions[5] }, { &k[6], eqCaptions[6] } }, pagePanel);
+        }
+
+        if (pageArea.getWidth() > 0)
+        {
+            // Each header lies 14 pixels inside its half of the page panel, in the room the grid
+            // leaves for it.
+            const auto hw = (pageArea.getWidth() - 16) / 2;
+            const auto font = EditorFonts::sectionHeader();
+            add ("PRE-EMPHASIS", { pageArea.getX() + 14, pageArea.getY() + 4, hw - 28, 18 }, font, centredLeft, paletteTextDim,
+                 pagePanel, panelCorner);
+            add ("POST-EMPHASIS", { pageArea.getX() + 16 + hw + 14, pageArea.getY() + 4, hw - 28, 18 }, font, centredLeft,
+                 paletteTextDim, pagePanel, panelCorner);
+        }
+    }
+    else if (currentPage == 2)
+    {
+        addCaptionRow (texts, { { &bandGainSliders[0], bandNames[0] }, { &bandGainSliders[1], bandNames[1] },
+                                { &bandGainSliders[2], bandNames[2] }, { &bandGainSliders[3], bandNames[3] } }, pagePanel);
+        addCaptionRow (texts, { { &ceilingSlider, "CEILING" } }, pagePanel);
+
+        // As wide as the room between the ceiling slider and the switch's centre allows.
+        addSwitchCaption (oversampleToggle, "OVERSAMPLE 4X", 92);
+    }
+
+    return texts;
+}
+
+juce::String TolvaneAudioProcessorEditor::advancedStatusText() const
+{
+    return juce::String (processorRef.cpuLoadPercent.load (std::memory_order_relaxed), 1) + "% CPU  "
+         + juce::String (processorRef.getLatencySamples()) + " smp";
+}
+
 void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // The static layer (background, bands, panels, lines and every text but the status) is drawn
+    // once into an image and copied from there, as far as the region being repainted reaches;
+    // the status texts are drawn over it.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const BackgroundKey key { layoutGeneration, processorRef.bandCountIndex.load (std::memory_order_relaxed), getWidth(), getHeight(), scale };
+
+    if (backgroundCache.isNull() || ! (key == backgroundKey))
+    {
+        backgroundKey = key;
+        backgroundCache = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
+                                       juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), false);
+        juce::Graphics cacheGraphics (backgroundCache);
+        cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintStaticLayer (cacheGraphics);
+    }
+
+    if (juce::approximatelyEqual (scale, 1.0f))
+        g.drawImageAt (backgroundCache, 0, 0);
+    else
+        g.drawImageTransformed (backgroundCache, juce::AffineTransform::scale ((float) getWidth() / (float) backgroundCache.getWidth(),
+                                                                               (float) getHeight() / (float) backgroundCache.getHeight()));
+
+    for (const auto& text : liveTexts())
+        if (g.clipRegionIntersects (text.area))
+            drawPaintedText (g, text);
+}
+
+void TolvaneAudioProcessorEditor::drawPaintedText (juce::Graphics& g, const PaintedText& text)
+{
+    g.setFont (text.font);
+    g.setColour (text.colour);
+    g.drawText (text.text, text.area.toFloat(), text.justification, true);
+}
+
+void TolvaneAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) const
 {
     const auto w = getWidth();
     const auto h = getHeight();
@@ -447,53 +687,8 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawHorizontalLine (48, 0.0f, (float) w);
     }
 
-    g.setColour (paletteText);
-    g.setFont (EditorFonts::title());
-    g.drawText ("TOLVANE", juce::Rectangle<float> (24.0f, 0.0f, 180.0f, 48.0f), juce::Justification::centredLeft, true);
-
-    g.setFont (EditorFonts::label());
-    g.setColour (paletteTextDim);
-    g.drawText ("SIMPLE", juce::Rectangle<int> (viewToggle.getX() - 56, 48, 48, 36).toFloat(), juce::Justification::centredRight, true);
-    g.drawText ("ADVANCED", juce::Rectangle<int> (viewToggle.getRight() + 8, 48, 56, 36).toFloat(), juce::Justification::centredLeft, true);
-
     g.setColour (paletteOutline);
     g.drawHorizontalLine (h - 28, 0.0f, (float) w);
-
-    // Footer: brand, family, then the status in the rest.
-    const juce::Rectangle<int> footer (24, h - 28, w - 48, 28);
-    const auto brandWidth = juce::jmin (64, footer.getWidth());
-    const auto seriesWidth = juce::jmin (92, footer.getWidth() - brandWidth);
-    const auto restX = footer.getX() + brandWidth + seriesWidth;
-    const auto rest = footer.getWidth() - brandWidth - seriesWidth;
-
-    g.setColour (paletteTextDim);
-    g.drawText ("HALVORN", juce::Rectangle<int> (footer.getX(), footer.getY(), brandWidth, 28).toFloat(), juce::Justification::centredLeft, true);
-    g.setColour (paletteOrange);
-    g.drawText ("DRAVEL SERIES", juce::Rectangle<int> (footer.getX() + brandWidth, footer.getY(), seriesWidth, 28).toFloat(),
-                juce::Justification::centredLeft, true);
-
-    if (advancedView)
-    {
-        const auto statusWidth = juce::jmin (160, rest);
-        const auto status = juce::String (processorRef.cpuLoadPercent.load (std::memory_order_relaxed), 1) + "% CPU  "
-                          + juce::String (processorRef.getLatencySamples()) + " smp";
-
-        g.setColour (paletteTextDim);
-        g.drawText (status, juce::Rectangle<int> (restX + rest - statusWidth, footer.getY(), statusWidth, 28).toFloat(),
-                    juce::Justification::centredRight, true);
-    }
-    else if (rest > 0)
-    {
-        g.setColour (paletteTextDim);
-        g.drawText (simpleStatusText (liftKnob.getValue(), characterKnob.getValue(), mixKnob.getValue()),
-                    juce::Rectangle<int> (restX, footer.getY(), juce::jmax (0, rest - 230), 28).toFloat(),
-                    juce::Justification::centredLeft, true);
-
-        const auto modeWidth = juce::jmin (230, rest);
-        g.setColour (paletteOrange);
-        g.drawText (simpleModeText(), juce::Rectangle<int> (restX + rest - modeWidth, footer.getY(), modeWidth, 28).toFloat(),
-                    juce::Justification::centredRight, true);
-    }
 
     // Panels behind the controls of the current view.
     const auto drawPanel = [&g] (juce::Rectangle<int> panel)
@@ -502,9 +697,9 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
             return;
 
         g.setColour (palettePanel);
-        g.fillRoundedRectangle (panel.toFloat(), 10.0f);
+        g.fillRoundedRectangle (panel.toFloat(), panelCorner);
         g.setColour (paletteOutline.withAlpha ((juce::uint8) 0xcc));
-        g.drawRoundedRectangle (panel.toFloat().reduced (0.5f), 10.0f, 1.0f);
+        g.drawRoundedRectangle (panel.toFloat().reduced (0.5f), panelCorner, 1.0f);
     };
 
     if (advancedView)
@@ -518,17 +713,6 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
         {
             drawPanel (activityPanel);
 
-            const auto bands = processorRef.bandCountIndex.load (std::memory_order_relaxed) + 1;
-
-            g.setFont (EditorFonts::label());
-            g.setColour (paletteText);
-            g.drawText ("HARMONIC ACTIVITY", juce::Rectangle<int> (activityPanel.getX() + 14, activityPanel.getY() + 5, 190, 16).toFloat(),
-                        juce::Justification::centredLeft, true);
-            g.setColour (paletteTextDim);
-            g.drawText (juce::String (bands) + " BAND",
-                        juce::Rectangle<int> (activityPanel.getRight() - 88, activityPanel.getY() + 5, 74, 16).toFloat(),
-                        juce::Justification::centredRight, true);
-
             g.setColour (paletteOutline.withAlpha ((juce::uint8) 0x80));
             g.drawHorizontalLine (activityPanel.getY() + 24, (float) (activityPanel.getX() + 12), (float) (activityPanel.getRight() - 12));
         }
@@ -537,6 +721,7 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
         {
             drawPanel (knobPanel);
 
+            // A line from LIFT down to the CHARACTER - MIX line between those two knobs.
             const auto cx = knobPanel.getX() + knobPanel.getWidth() / 2;
             const auto characterCentre = characterKnob.getBounds().getCentre();
 
@@ -546,64 +731,20 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
         }
     }
 
-    // Captions of the visible controls.
-    drawControlLabel (g, liftKnob, "LIFT");
-    drawControlLabel (g, characterKnob, "CHARACTER");
-    drawControlLabel (g, mixKnob, "MIX");
-
-    if (! advancedView)
-        return;
-
-    g.setFont (EditorFonts::label());
-
-    if (currentPage == 0)
-    {
-        drawControlLabel (g, driveKnob, "DRIVE");
-        drawControlLabel (g, modeBox, "MODE");
-        drawControlLabel (g, harmRedKnob, "HARM RED");
-        drawControlLabel (g, tiltKnob, "TILT");
-        drawControlLabel (g, exciterKnob, "EXCITER");
-
-        drawToggleCaption (g, exciterToggle, "EXCITER ON", 56, 144);
-    }
-    else if (currentPage == 1)
-    {
-        for (size_t i = 0; i < preEqKnobs.size(); ++i)
-        {
-            drawControlLabel (g, preEqKnobs[i], eqCaptions[i]);
-            drawControlLabel (g, postEqKnobs[i], eqCaptions[i]);
-        }
-
-        if (pageArea.getWidth() > 0)
-        {
-            const auto hw = (pageArea.getWidth() - 16) / 2;
-            drawSectionHeader (g, "PRE-EMPHASIS", { pageArea.getX(), pageArea.getY(), hw, 18 });
-            drawSectionHeader (g, "POST-EMPHASIS", { pageArea.getX() + 16 + hw, pageArea.getY(), hw, 18 });
-        }
-    }
-    else if (currentPage == 2)
-    {
-        for (size_t b = 0; b < bandGainSliders.size(); ++b)
-            if (bandGainSliders[b].isVisible())
-                drawControlLabel (g, bandGainSliders[b], bandNames[b]);
-
-        drawControlLabel (g, ceilingSlider, "CEILING");
-
-        drawToggleCaption (g, oversampleToggle, "OVERSAMPLE 4X", 70, 172);
-    }
+    // Every text lies on the plain background or on a panel, clear of the lines above.
+    for (const auto& text : staticTexts())
+        drawPaintedText (g, text);
 }
 
-void TolvaneAudioProcessorEditor::drawToggleCaption (juce::Graphics& g, const juce::Component& toggle, const juce::String& text,
-                                                     int leftOverhang, int width)
+void TolvaneAudioProcessorEditor::layoutChanged()
 {
-    // A caption in a 12 px row just above a visible toggle, from leftOverhang px left of it.
-    if (! toggle.isVisible())
-        return;
+    ++layoutGeneration;
+    repaint();
+}
 
-    g.setFont (EditorFonts::label());
-    g.setColour (paletteTextDim);
-    g.drawText (text, juce::Rectangle<int> (toggle.getX() - leftOverhang, toggle.getY() - 10, width, 12).toFloat(),
-                juce::Justification::centred, true);
+void TolvaneAudioProcessorEditor::lookAndFeelChanged()
+{
+    layoutChanged();
 }
 
 juce::String TolvaneAudioProcessorEditor::simpleStatusText (double lift, double character, double mix)
@@ -630,26 +771,6 @@ juce::String TolvaneAudioProcessorEditor::simpleModeText() const
             text += middleDotSeparator + fourTimes;
 
     return text;
-}
-
-void TolvaneAudioProcessorEditor::drawSectionHeader (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
-{
-    g.setFont (EditorFonts::sectionHeader());
-    g.setColour (paletteTextDim);
-    g.drawText (text, area.toFloat(), juce::Justification::centredLeft, true);
-}
-
-void TolvaneAudioProcessorEditor::drawControlLabel (juce::Graphics& g, const juce::Component& control, const juce::String& text)
-{
-    if (! control.isVisible())
-        return;
-
-    const auto stripHeight = juce::jmin (14, control.getHeight());
-
-    g.setFont (EditorFonts::label());
-    g.setColour (paletteTextDim);
-    g.drawText (text, juce::Rectangle<int> (control.getX(), control.getBottom() - stripHeight, control.getWidth(), stripHeight).toFloat(),
-                juce::Justification::centred, true);
 }
 
 //==================================================================================================
@@ -827,19 +948,20 @@ void TolvaneAudioProcessorEditor::timerCallback()
     auto& source = processorRef;
     auto& state = source.valueTreeState;
 
-    // 1. Spectrum frame (none before the first prepareToPlay).
+    // The spectrum takes the latest published frame, and repaints itself when the frame changes
+    // what it shows; there is none before the first prepareToPlay.
     std::array<float, spectrumBinCount> magnitudes;
     const auto count = source.analyser.copySpectrum (magnitudes.data(), spectrumBinCount);
 
     if (count > 0)
         spectrum.pushFrame (magnitudes.data(), count, (float) source.sampleRate.load (std::memory_order_relaxed));
 
-    // 2. Spectrum bands.
+    // Its band overlay follows the processor's band count.
     const auto bandCountIndex = source.bandCountIndex.load (std::memory_order_relaxed);
-    spectrum.numBands = bandCountIndex + 1;
-    spectrum.showBands = true;
+    spectrum.setBandOverlay (bandCountIndex + 1, true);
 
-    // 3, 4. Meter targets and one ballistic step.
+    // The meters aim at the published levels and move one ballistic step towards them; each
+    // repaints itself when the number of lit segments changes.
     inputMeter.setTarget (source.inputLevel.load (std::memory_order_relaxed));
     outputMeter.setTarget (source.outputLevel.load (std::memory_order_relaxed));
     activityMeter.setTarget (source.harmonicActivity.load (std::memory_order_relaxed));
@@ -848,17 +970,19 @@ void TolvaneAudioProcessorEditor::timerCallback()
     outputMeter.advanceLevel();
     activityMeter.advanceLevel();
 
-    // 5. Band-count selector.
+    // The band-count selector lights the segment of the parameter's value, silently.
     if (auto* bandCount = state.getParameter ("bandCount"))
         bandCountSelector.setSelectedIndex (nearestInt (bandCount->getValue() * 3.0f));
 
-    // 6. Preset box, without running its handler.
+    // The preset box shows the processor's current preset without running its handler, so a
+    // recall made by the host is not made a second time.
     const auto presetIndex = source.currentPresetIndex.load (std::memory_order_relaxed);
 
     if (presetBox.getSelectedId() - 1 != presetIndex)
         presetBox.setSelectedId (presetIndex + 1, juce::dontSendNotification);
 
-    // 7. A new band count rebuilds the band selector and re-lays the pages.
+    // A new band count rebuilds the band selector, keeps the selected band within it, binds the
+    // saturation controls to that band and lays the pages out again.
     const auto bands = bandCountIndex + 1;
 
     if (bands != lastBandCount)
@@ -878,7 +1002,7 @@ void TolvaneAudioProcessorEditor::timerCallback()
         resized();
     }
 
-    // 8. Mode box of the selected band.
+    // The mode box shows the selected band's saturation mode, silently.
     if (auto* mode = state.getParameter (juce::String ("satMode") + bandSuffixes[(size_t) juce::jlimit (0, 3, selectedBand)]))
     {
         const auto m = nearestInt (mode->getValue() * 5.0f);
@@ -887,9 +1011,25 @@ void TolvaneAudioProcessorEditor::timerCallback()
             modeBox.setSelectedId (m + 1, juce::dontSendNotification);
     }
 
-    // 9. BYPASS mirrors the processor's flag.
+    // BYPASS mirrors the processor's flag, which may have been changed elsewhere.
     bypassButton.setToggleState (source.bypassed.load(), juce::dontSendNotification);
 
-    // 10.
-    repaint();
+    // The status texts are painted afresh where they changed. Every other control repaints
+    // itself when what it shows changes, and a change of the layout repaints the whole window.
+    auto live = liveTexts();
+    const auto sameText = [] (const PaintedText& a, const PaintedText& b)
+    {
+        return a.text == b.text && a.area == b.area && a.colour == b.colour;
+    };
+
+    if (! std::equal (live.begin(), live.end(), lastLiveTexts.begin(), lastLiveTexts.end(), sameText))
+    {
+        for (const auto& text : lastLiveTexts)
+            repaint (text.area);
+
+        for (const auto& text : live)
+            repaint (text.area);
+
+        lastLiveTexts = std::move (live);
+    }
 }

@@ -14,6 +14,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TolvaneAudioProcessor;
 
@@ -34,6 +36,12 @@ inline constexpr std::array<const char*, 7> eqSuffixes { "LowShelfFreq", "LowShe
 // published values (relaxed atomics) without a lock and never make the audio thread wait; the
 // BYPASS button writes the processor's atomic bypass flag.
 //
+// Painting: the static parts of the window (background, bands, panels, lines and every text but
+// the status) are drawn into an image when the layout, the band count, the size or the look
+// changes, and copied from there; the status texts are drawn over them. Each tick repaints only
+// what changed: the spectrum and the meters repaint themselves, the tick repaints a status text
+// that changed, and a layout change repaints the whole window.
+//
 // The members are public so that tests can observe the layout and the bindings; only the editor
 // itself changes them.
 class TolvaneAudioProcessorEditor : public juce::AudioProcessorEditor,
@@ -50,6 +58,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    void lookAndFeelChanged() override;
 
     //==============================================================================================
     // Control set-up.
@@ -78,16 +87,43 @@ public:
     void showPage (int page);
 
     //==============================================================================================
-    // Painting helpers.
-    void drawSectionHeader (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
-    void drawControlLabel (juce::Graphics& g, const juce::Component& control, const juce::String& text);
-    void drawToggleCaption (juce::Graphics& g, const juce::Component& toggle, const juce::String& text,
-                            int leftOverhang, int width);
+    // Painting.
+
+    // A text the editor paints itself: the title, the view labels, the footer's texts, the panel
+    // headings and the captions of the controls. It is drawn in its area with the ellipsis on,
+    // and lies on one panel, or band of the window, that it stays inside; a caption names its
+    // control. Live texts follow values that change while the window is open.
+    struct PaintedText
+    {
+        juce::String text;
+        juce::Rectangle<int> area;
+        juce::Font font;
+        juce::Justification justification;
+        juce::Colour colour;
+        juce::Rectangle<int> panel;
+        float panelCorner = 0.0f;
+        const juce::Component* control = nullptr;
+        bool live = false;
+    };
+
+    // Every text of the current view and page, where paint draws it: the static ones, drawn
+    // once with the background, and the live ones (the footer's status), drawn over it.
+    std::vector<PaintedText> paintedTexts() const;
+    std::vector<PaintedText> staticTexts() const;
+    std::vector<PaintedText> liveTexts() const;
+
+    // The row just below the lowest pixel a control paints: a knob's disc, a linear slider's
+    // track with its ticks and thumb, the whole of any other control. Captions go no higher.
+    static int paintedBottom (const juce::Component& control);
 
     // The SIMPLE footer's two texts: the macro values, and the selected band's saturation mode
-    // with the band count and the oversampling mark.
+    // with the band count and the oversampling mark. The ADVANCED footer's text: the CPU load and
+    // the latency.
     static juce::String simpleStatusText (double lift, double character, double mix);
     juce::String simpleModeText() const;
+    juce::String advancedStatusText() const;
+
+    static constexpr float panelCorner = 10.0f;
 
     //==============================================================================================
     // Bindings.
@@ -205,5 +241,37 @@ public:
     static constexpr int timerIntervalMs = 33;
 
 private:
+    // Draws the background with its panels, lines and static texts.
+    void paintStaticLayer (juce::Graphics& g) const;
+    static void drawPaintedText (juce::Graphics& g, const PaintedText& text);
+
+    // The layout or the look changed: the static layer is drawn afresh and the window repainted.
+    void layoutChanged();
+
+    // What the static layer was drawn for; any difference draws it again.
+    struct BackgroundKey
+    {
+        int layout = -1, bandCountIndex = -1, width = 0, height = 0;
+        float scale = 0.0f;
+
+        bool operator== (const BackgroundKey& other) const noexcept
+        {
+            return layout == other.layout && bandCountIndex == other.bandCountIndex && width == other.width
+                && height == other.height && scale == other.scale;
+        }
+    };
+
+    juce::Image backgroundCache;
+    BackgroundKey backgroundKey;
+    int layoutGeneration = 0;
+
+    // The status texts as the last refresh found them.
+    std::vector<PaintedText> lastLiveTexts;
+
+    // Captions of a row of controls, in one strip under them.
+    void addCaptionRow (std::vector<PaintedText>& texts,
+                        std::initializer_list<std::pair<const juce::Component*, const char*>> row,
+                        juce::Rectangle<int> panel) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneAudioProcessorEditor)
 };

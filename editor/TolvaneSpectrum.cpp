@@ -4,6 +4,7 @@
 #include "SharedTypes.h"
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace
@@ -20,6 +21,10 @@ TolvaneSpectrum::TolvaneSpectrum()
     : axisFont (EditorFonts::axis()),
       bandFont (EditorFonts::smallLabel())
 {
+    // paint covers every pixel with the background first, so nothing behind the display needs
+    // painting when it is repainted.
+    setOpaque (true);
+
     for (int i = 0; i < historyFrameCount; ++i)
     {
         juce::Array<float> frame;
@@ -37,12 +42,19 @@ TolvaneSpectrum::TolvaneSpectrum()
         bandLabels.add (name);
 
     binMeans.ensureStorageAllocated (spectrumBinCount);
+    curvePoints.ensureStorageAllocated (spectrumBinCount);
 }
 
 TolvaneSpectrum::~TolvaneSpectrum() = default;
 
 void TolvaneSpectrum::pushFrame (const float* magnitudes, int count, float rate)
 {
+    // The picture changes when the rate or the number of bins changes, or when the frame differs
+    // from the one it replaces in the history (the mean of the history is what is drawn).
+    auto& slot = history.getReference (writeIndex);
+    const auto changesPicture = ! (rate == sampleRate) || latestFrame.size() != count || slot.size() != count
+                             || std::memcmp (slot.getRawDataPointer(), magnitudes, sizeof (float) * (size_t) count) != 0;
+
     sampleRate = rate;
 
     if (! (rate > 0.0f))
@@ -51,11 +63,46 @@ void TolvaneSpectrum::pushFrame (const float* magnitudes, int count, float rate)
     latestFrame.clearQuick();
     latestFrame.addArray (magnitudes, count);
 
-    auto& slot = history.getReference (writeIndex);
     slot.clearQuick();
     slot.addArray (magnitudes, count);
 
     writeIndex = (writeIndex + 1) % historyFrameCount;
+
+    if (changesPicture)
+        repaintCurve();
+}
+
+void TolvaneSpectrum::repaintCurve()
+{
+    // The curve and the area under it reach from the curve's highest point down to the plot
+    // bottom; the rows above both the previous frame's curve and the new one, and the axis
+    // labels below, stay as they are. A stroke reaches 1.25 pixels beyond its line, and its edge
+    // pixels one more. The window gathers these areas until it paints, so however many frames
+    // come in between, the rows of every curve since the last paint are repainted. After a
+    // change of the size or of the strip the previous curve lies elsewhere: all is repainted.
+    const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
+    const CurveGeometry geometry { getWidth(), getHeight(), showBandActivity };
+
+    if (! (geometry == previousCurveGeometry))
+    {
+        previousCurveGeometry = geometry;
+        previousCurveTop = 0.0f;
+    }
+
+    computeBinMeans();
+
+    auto top = (float) area.bottom;
+
+    for (auto m : binMeans)
+        top = juce::jmin (top, yOfDecibels (m > 0.0f ? juce::jmax (20.0f * std::log10 (m), floorDecibels) : floorDecibels, area.bottom));
+
+    const auto firstRow = (int) std::floor (juce::jmin (top, previousCurveTop)) - 3;
+    previousCurveTop = top;
+
+    repaint (0, firstRow, getWidth(), area.bottom + 3 - firstRow);
+
+    if (showBandActivity)
+        repaint (0, area.bottom + 12, getWidth(), 8);
 }
 
 TolvaneSpectrum::PlotArea TolvaneSpectrum::plotAreaFor (int componentWidth, int componentHeight, bool withBandActivity) noexcept
@@ -83,6 +130,63 @@ float TolvaneSpectrum::yOfDecibels (float decibels, int plotBottom) noexcept
     return (float) plotTop + plotHeight * juce::jlimit (0.0f, 1.0f, 1.0f - (decibels + 96.0f) / 96.0f);
 }
 
+std::vector<TolvaneSpectrum::AxisLabel> TolvaneSpectrum::axisLabels() const
+{
+    const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
+    const auto plotRight = (float) (plotLeft + area.width);
+    const auto labelTop = (float) area.bottom + 3.0f;
+    const auto lastFrequency = (int) std::size (gridFrequencies) - 1;
+
+    std::vector<AxisLabel> labels;
+    labels.reserve (std::size (gridFrequencies) + std::size (labelledLevels));
+
+    for (int i = 0; i <= lastFrequency; ++i)
+    {
+        if (i == 0)
+            labels.push_back ({ frequencyLabels[i], { (float) plotLeft, labelTop, 24.0f, 10.0f }, juce::Justification::centredLeft });
+        else if (i == lastFrequency)
+            labels.push_back ({ frequencyLabels[i], { plotRight - 24.0f, labelTop, 24.0f, 10.0f }, juce::Justification::centredRight });
+        else
+            labels.push_back ({ frequencyLabels[i], { xOfFrequency (gridFrequencies[i], area.width) - 12.0f, labelTop, 24.0f, 10.0f },
+                                juce::Justification::centred });
+    }
+
+    for (int i = 0; i < (int) std::size (labelledLevels); ++i)
+    {
+        const auto y = yOfDecibels (labelledLevels[i], area.bottom);
+        const auto top = i == 0 ? y - 10.0f : y - 5.0f;
+        labels.push_back ({ levelLabels[i], { 4.0f, top, 22.0f, 10.0f }, juce::Justification::centredLeft });
+    }
+
+    return labels;
+}
+
+std::vector<TolvaneSpectrum::AxisLabel> TolvaneSpectrum::bandNameLabels() const
+{
+    const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
+    const auto plotRight = (float) (plotLeft + area.width);
+    const auto plotHeight = (float) (area.bottom - plotTop);
+    const auto bands = juce::jlimit (1, maxBands, numBands);
+
+    std::vector<AxisLabel> labels;
+    labels.reserve ((size_t) bands);
+    auto left = (float) plotLeft;
+
+    for (int i = 0; i < bands; ++i)
+    {
+        const auto right = i < bands - 1 ? xOfFrequency (crossoverFrequencies[(size_t) i], area.width) : plotRight;
+        const auto width = right - left;
+        const auto nameWidth = juce::jmin (width, 64.0f);
+
+        labels.push_back ({ bandLabels[i],
+                            { left + (width - nameWidth) / 2.0f, (float) plotTop + (plotHeight - 12.0f) / 2.0f, nameWidth, 12.0f },
+                            juce::Justification::centred });
+        left = right;
+    }
+
+    return labels;
+}
+
 void TolvaneSpectrum::computeBinMeans()
 {
     const auto n = latestFrame.size();
@@ -102,7 +206,17 @@ void TolvaneSpectrum::computeBinMeans()
         m /= (float) historyFrameCount;
 }
 
-void TolvaneSpectrum::paint (juce::Graphics& g)
+void TolvaneSpectrum::setBandOverlay (int bands, bool show)
+{
+    if (bands == numBands && show == showBands)
+        return;
+
+    numBands = bands;
+    showBands = show;
+    repaint();
+}
+
+void TolvaneSpectrum::paintStaticLayer (juce::Graphics& g) const
 {
     const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
     const auto plotWidth = area.width;
@@ -127,38 +241,31 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
             g.drawVerticalLine ((int) xOf (f), (float) plotTop, (float) plotBottom);
 
     g.setFont (axisFont);
-    g.setColour (paletteTextDim);
 
-    for (int i = 0; i < (int) std::size (gridFrequencies); ++i)
-        g.drawText (frequencyLabels[i],
-                    juce::Rectangle<float> (xOf (gridFrequencies[i]) - 12.0f, (float) plotBottom + 3.0f, 24.0f, 10.0f),
-                    juce::Justification::centred, true);
+    const auto labels = axisLabels();
 
-    g.setColour (paletteTextDim.withAlpha ((juce::uint8) 0xcc));
-
-    for (int i = 0; i < (int) std::size (labelledLevels); ++i)
-        g.drawText (levelLabels[i],
-                    juce::Rectangle<float> (4.0f, yOf (labelledLevels[i]) - 5.0f, 22.0f, 10.0f),
-                    juce::Justification::centredLeft, true);
+    for (size_t i = 0; i < labels.size(); ++i)
+    {
+        // The frequency labels come first, in full colour; the level labels are a little dimmer.
+        g.setColour (i < std::size (gridFrequencies) ? paletteTextDim : paletteTextDim.withAlpha ((juce::uint8) 0xcc));
+        g.drawText (labels[i].text, labels[i].area, labels[i].justification, true);
+    }
 
     if (showBands)
     {
         g.setFont (bandFont);
         auto left = (float) plotLeft;
+        const auto names = bandNameLabels();
 
         for (int i = 0; i < bands; ++i)
         {
             const auto right = i < bands - 1 ? xOf (crossoverFrequencies[(size_t) i]) : plotRight;
-            const auto width = right - left;
-            const auto nameWidth = juce::jmin (width, 64.0f);
 
             g.setColour (paletteFill.withAlpha ((juce::uint8) (i % 2 == 0 ? 0x8c : 0x40)));
-            g.fillRect (juce::Rectangle<float> (left, (float) plotTop, width, plotHeight));
+            g.fillRect (juce::Rectangle<float> (left, (float) plotTop, right - left, plotHeight));
 
             g.setColour (paletteTextDim.withAlpha ((juce::uint8) 0xd9));
-            g.drawText (bandLabels[i],
-                        juce::Rectangle<float> (left + (width - nameWidth) / 2.0f, (float) plotTop + (plotHeight - 12.0f) / 2.0f, nameWidth, 12.0f),
-                        juce::Justification::centred, true);
+            g.drawText (names[(size_t) i].text, names[(size_t) i].area, names[(size_t) i].justification, true);
 
             left = right;
         }
@@ -169,6 +276,38 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
             for (int k = 0; k < bands - 1; ++k)
                 g.drawVerticalLine ((int) xOf (crossoverFrequencies[(size_t) k]), (float) plotTop, (float) plotBottom);
     }
+}
+
+void TolvaneSpectrum::paint (juce::Graphics& g)
+{
+    // The grid, the labels and the band overlay change only with the size, the band count and
+    // the two flags: they are drawn once into an image, at the scale of the screen, and copied
+    // from there under the curve.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const StaticLayerKey key { getWidth(), getHeight(), juce::jlimit (1, maxBands, numBands), showBands, showBandActivity, scale };
+
+    if (staticLayer.isNull() || ! (key == staticLayerKey))
+    {
+        staticLayerKey = key;
+        staticLayer = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
+                                   juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), false);
+        juce::Graphics layerGraphics (staticLayer);
+        layerGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintStaticLayer (layerGraphics);
+    }
+
+    if (juce::approximatelyEqual (scale, 1.0f))
+        g.drawImageAt (staticLayer, 0, 0);
+    else
+        g.drawImageTransformed (staticLayer, juce::AffineTransform::scale ((float) getWidth() / (float) staticLayer.getWidth(),
+                                                                           (float) getHeight() / (float) staticLayer.getHeight()));
+
+    const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
+    const auto plotWidth = area.width;
+    const auto plotBottom = area.bottom;
+    const auto xOf = [plotWidth] (float f) { return xOfFrequency (f, plotWidth); };
+    const auto yOf = [plotBottom] (float d) { return yOfDecibels (d, plotBottom); };
+    const auto bands = juce::jlimit (1, maxBands, numBands);
 
     if (latestFrame.isEmpty() || ! (sampleRate > 0.0f))
         return;
@@ -180,6 +319,7 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
 
     curvePath.clear();
     fillPath.clear();
+    curvePoints.clearQuick();
 
     for (int i = 0; i < n; ++i)
     {
@@ -187,16 +327,52 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
         const auto d = m > 0.0f ? juce::jmax (20.0f * std::log10 (m), floorDecibels) : floorDecibels;
         const juce::Point<float> point (xOf (binFrequency (i)), yOf (d));
 
+        curvePoints.add (point);
+
         if (i == 0)
-        {
-            curvePath.startNewSubPath (point);
             fillPath.startNewSubPath (point.x, (float) plotBottom);
-        }
         else
-        {
-            curvePath.lineTo (point);
             fillPath.lineTo (point);
+    }
+
+    // The line runs through every point, except that a run of points on one vertical line (the
+    // bins above 20 kHz, all on the right edge) is walked once from its first point through its
+    // lowest and highest to its last: the stroke of the walk up and down that line covers the
+    // same shape as the stroke of the single pass, and the renderer is spared the turns.
+    for (int i = 0; i < curvePoints.size();)
+    {
+        auto end = i;
+
+        while (end + 1 < curvePoints.size() && curvePoints.getReference (end + 1).x == curvePoints.getReference (i).x)
+            ++end;
+
+        auto lowest = i, highest = i;
+
+        for (int k = i; k <= end; ++k)
+        {
+            lowest = curvePoints.getReference (k).y > curvePoints.getReference (lowest).y ? k : lowest;
+            highest = curvePoints.getReference (k).y < curvePoints.getReference (highest).y ? k : highest;
         }
+
+        // Runs of up to three points are kept as they are.
+        const int walk[] { i, end - i < 3 ? i + 1 : juce::jmin (lowest, highest),
+                              end - i < 3 ? i + 2 : juce::jmax (lowest, highest), end };
+        auto previous = -1;
+
+        for (auto k : walk)
+        {
+            if (k <= previous || k > end)
+                continue;
+
+            if (k == 0)
+                curvePath.startNewSubPath (curvePoints.getReference (k));
+            else
+                curvePath.lineTo (curvePoints.getReference (k));
+
+            previous = k;
+        }
+
+        i = end + 1;
     }
 
     // The fill area is closed by a straight edge from the last point back to (x0, B). JUCE's
@@ -207,10 +383,14 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
     g.fillPath (fillPath);
 
     g.setColour (paletteAccent.withAlpha ((juce::uint8) 0x33));
-    g.strokePath (curvePath, juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    // The strokes have round joints and ends; their outlines come from the stroker, whose
+    // coarser joint arcs spare the renderer most of the curve's vertices.
+    stroker.createStroke (strokePath, curvePath, 2.5f, PolylineStroker::jointStepFor (1.25f, curveJointDeviation));
+    g.fillPath (strokePath);
 
     g.setColour (paletteAccent.withAlpha ((juce::uint8) 0xe6));
-    g.strokePath (curvePath, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    stroker.createStroke (strokePath, curvePath, 1.2f, PolylineStroker::jointStepFor (0.6f, curveJointDeviation));
+    g.fillPath (strokePath);
 
     if (! showBandActivity)
         return;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "PolylineStroker.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 // The running magnitude spectrum on a logarithmic frequency axis (20 Hz to 20 kHz) against a
 // decibel axis (-96 to 0 dB), averaged over the last eight pushed frames, with a grid, axis
@@ -8,7 +12,8 @@
 // bars below the plot. It does no analysis: the owner pushes the processor's magnitudes
 // (|X_k| / 512 of a 1024-point FFT) with their sample rate and repaints.
 // Message thread only. pushFrame reuses the frames' storage once it has grown to the frame
-// length; paint keeps its paths, per-bin means and label texts in members.
+// length, and repaints the display when the frame changes what it shows; paint keeps its paths,
+// per-bin means and label texts in members, and the part under the curve in an image.
 class TolvaneSpectrum : public juce::Component
 {
 public:
@@ -20,6 +25,9 @@ public:
     void pushFrame (const float* magnitudes, int count, float rate);
 
     void paint (juce::Graphics& g) override;
+
+    // Sets the band overlay (numBands and showBands) and repaints when it changes.
+    void setBandOverlay (int bands, bool show);
 
     // Plot geometry for a size: left 5, top 9, width W, bottom B (integer pixels).
     struct PlotArea
@@ -33,6 +41,31 @@ public:
     // x of a frequency and y of a level in a plot of width W and bottom B.
     static float xOfFrequency (float frequency, int plotWidth) noexcept;
     static float yOfDecibels (float decibels, int plotBottom) noexcept;
+
+    // An axis label: its text and the rectangle it is drawn in, in the axis font. The frequency
+    // labels sit under the plot, centred on their lines, except the first and the last, which
+    // start at the plot's left edge and end at its right edge so that neither leaves the
+    // display; the level labels sit at the left, centred on their lines, except the lowest, which
+    // ends at the plot's bottom so that it stays clear of the frequency labels below.
+    struct AxisLabel
+    {
+        juce::String text;
+        juce::Rectangle<float> area;
+        juce::Justification justification;
+    };
+
+    std::vector<AxisLabel> axisLabels() const;
+    const juce::Font& getAxisFont() const noexcept      { return axisFont; }
+
+    // The names of the active bands, each centred in its column of the band overlay, at most 64
+    // pixels wide, in the band-name font.
+    std::vector<AxisLabel> bandNameLabels() const;
+    const juce::Font& getBandFont() const noexcept      { return bandFont; }
+
+    // How far the flattened round joints of the curve's strokes may lie inside the true arcs, in
+    // pixels: a twentieth of a pixel, far finer than the 0.6 pixel to which the renderer itself
+    // flattens curves.
+    static constexpr float curveJointDeviation = 0.05f;
 
     static constexpr int historyFrameCount = 8;
     static constexpr int plotLeft = 5;
@@ -49,8 +82,48 @@ public:
 private:
     void computeBinMeans();
 
+    // Repaints the part of the display that a new frame can change: the rows the previous and
+    // the new curve reach, and the activity strip.
+    void repaintCurve();
+
+    // The highest point of the previous frame's curve, and the geometry it was placed in.
+    struct CurveGeometry
+    {
+        int width = 0, height = 0;
+        bool activity = false;
+
+        bool operator== (const CurveGeometry& o) const noexcept
+        {
+            return width == o.width && height == o.height && activity == o.activity;
+        }
+    };
+
+    float previousCurveTop = 0.0f;
+    CurveGeometry previousCurveGeometry;
+
+    // Background, grid, axis labels and band overlay: everything under the curve.
+    void paintStaticLayer (juce::Graphics& g) const;
+
+    struct StaticLayerKey
+    {
+        int width = 0, height = 0, bands = 0;
+        bool overlay = false, activity = false;
+        float scale = 0.0f;
+
+        bool operator== (const StaticLayerKey& o) const noexcept
+        {
+            return width == o.width && height == o.height && bands == o.bands && overlay == o.overlay
+                && activity == o.activity && scale == o.scale;
+        }
+    };
+
+    juce::Image staticLayer;
+    StaticLayerKey staticLayerKey;
+
     juce::Array<float> binMeans;
-    juce::Path curvePath, fillPath;
+    juce::Path curvePath, fillPath, strokePath;
+    juce::Array<juce::Point<float>> curvePoints;
+    PolylineStroker stroker;
     juce::StringArray frequencyLabels, levelLabels, bandLabels;
     juce::Font axisFont, bandFont;
 

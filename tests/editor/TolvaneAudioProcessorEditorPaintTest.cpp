@@ -209,15 +209,15 @@ TEST_F (EditorTest, AdvancedViewPaintsItsPanelsStatusAndThePagesCaptions)
     EXPECT_GT (pixelsOfColour (page0, { 776, 612, 160, 28 }, paletteTextDim), 10) << "CPU and latency";
     EXPECT_EQ (pixelsOfColour (page0, { 180, 612, 596, 28 }, paletteOrange), 0);
 
-    EXPECT_GT (pixelsOfColour (page0, { 262, 522, 140, 14 }, paletteTextDim), 3) << "DRIVE caption";
-    EXPECT_GT (pixelsOfColour (page0, { 556, 556, 144, 12 }, paletteTextDim), 3) << "EXCITER ON";
+    EXPECT_GT (pixelsOfColour (page0, { 262, 515, 140, 14 }, paletteTextDim), 3) << "DRIVE caption";
+    EXPECT_GT (pixelsOfColour (page0, { 556, 539, 144, 12 }, paletteTextDim), 3) << "EXCITER ON";
 
     clickSegment (e.pageTabs, 1);
     const auto page1 = ControlRendering::render (e);
     EXPECT_GT (pixelsOfColour (page1, { 24, 428, 448, 18 }, paletteTextDim), 10) << "PRE-EMPHASIS";
     EXPECT_GT (pixelsOfColour (page1, { 488, 428, 448, 18 }, paletteTextDim), 10) << "POST-EMPHASIS";
-    EXPECT_GT (pixelsOfColour (page1, { 76, 506, 80, 14 }, paletteTextDim), 3) << "LS FREQ caption";
-    EXPECT_EQ (pixelsOfColour (page1, { 556, 556, 144, 12 }, paletteTextDim), 0) << "no EXCITER ON off page 0";
+    EXPECT_GT (pixelsOfColour (page1, { 76, 509, 80, 14 }, paletteTextDim), 3) << "LS FREQ caption";
+    EXPECT_EQ (pixelsOfColour (page1, { 556, 539, 144, 12 }, paletteTextDim), 0) << "no EXCITER ON off page 0";
 
     // Four bands, then two: the sliders of bands 3 and 4 are hidden where they were, and so are
     // their captions. HIGH's caption is centred at x 828, clear of LO-MID's (centred at 712).
@@ -235,6 +235,92 @@ TEST_F (EditorTest, AdvancedViewPaintsItsPanelsStatusAndThePagesCaptions)
     EXPECT_GT (pixelsOfColour (page2, { 488, 484, 448, 14 }, paletteTextDim), 3) << "LO-MID";
     EXPECT_EQ (pixelsOfColour (page2, highCaption, paletteTextDim), 0) << "no caption of a hidden slider";
     EXPECT_GT (pixelsOfColour (page2, { 24, 542, 782, 14 }, paletteTextDim), 3) << "CEILING";
-    EXPECT_GT (pixelsOfColour (page2, { 766, 512, 172, 12 }, paletteTextDim), 3) << "OVERSAMPLE 4X";
+    EXPECT_GT (pixelsOfColour (page2, { 806, 510, 92, 12 }, paletteTextDim), 3) << "OVERSAMPLE 4X";
     EXPECT_TRUE (pixelIs (page2, 100, 580, palettePanel));
+}
+
+TEST_F (EditorTest, CaptionsAndLabelsAreDrawnWholeClearOfTheControls)
+{
+    setBandCount (processor, 3);
+    auto& e = open();
+    tick();
+    const auto simple = ControlRendering::render (e);
+
+    click (e.viewToggle);
+    tick();
+    const auto page0 = ControlRendering::render (e);
+
+    // A text is drawn whole when its area in the window holds as many text pixels as the text
+    // drawn alone in an area of the same size, at the same fractions of a pixel, on the colour
+    // under it: nothing covers or cuts it.
+    const auto wholeTextPixels = [] (const char* text, juce::Rectangle<int> area, juce::Justification justification,
+                                     juce::Colour background)
+    {
+        const auto alone = ControlRendering::draw (area.getWidth(), area.getHeight(), [&] (juce::Graphics& g)
+        {
+            g.setFont (EditorFonts::label());
+            g.setColour (paletteTextDim);
+            g.drawText (text, juce::Rectangle<int> (area.getWidth(), area.getHeight()).toFloat(), justification, true);
+        }, background);
+
+        return pixelsOfColour (alone, { 0, 0, area.getWidth(), area.getHeight() }, paletteTextDim);
+    };
+
+    const struct { const char* text; const juce::Image& image; Box area; juce::Justification justification; juce::Colour under; } cases[] {
+        { "ADVANCED", simple, { 504, 48, 72, 36 },    juce::Justification::centredLeft, paletteBackground },
+        { "ADVANCED", page0,  { 504, 48, 72, 36 },    juce::Justification::centredLeft, paletteBackground },
+        { "LIFT",     simple, { 420, 462, 120, 14 },  juce::Justification::centred,     palettePanel },
+        { "LIFT",     page0,  { 332, 324, 80, 14 },   juce::Justification::centred,     palettePanel },   // below the large disc
+        { "MODE",     page0,  { 416, 515, 128, 14 },  juce::Justification::centred,     palettePanel },   // below the box
+        { "DRIVE",    page0,  { 262, 515, 140, 14 },  juce::Justification::centred,     palettePanel },
+        { "TILT",     page0,  { 262, 583, 140, 14 },  juce::Justification::centred,     palettePanel },   // inside the page panel
+        { "EXCITER",  page0,  { 410, 583, 140, 14 },  juce::Justification::centred,     palettePanel },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto whole = wholeTextPixels (c.text, c.area, c.justification, c.under);
+        EXPECT_GT (whole, 10) << c.text;
+        EXPECT_EQ (pixelsOfColour (c.image, c.area, paletteTextDim), whole) << c.text << " at " << c.area.toString();
+    }
+
+    // TILT and EXCITER lie inside the page panel: its outline runs unbroken under them.
+    const auto outline = over (palettePanel, paletteOutline.withAlpha ((juce::uint8) 0xcc));
+
+    for (int x = 262; x < 550; ++x)
+        ASSERT_TRUE (pixelIs (page0, x, 601, outline, 4)) << "page panel's bottom edge at x " << x;
+}
+
+TEST_F (EditorTest, OnAScreenOfTwiceTheDensityTheStaticPartsAreDrawnAtThatDensity)
+{
+    // The images the window keeps of its static parts are drawn at the screen's scale: at twice
+    // the scale the one-pixel header line covers exactly the two rows 96 and 97, with the
+    // header band right above it and the window background right below, as drawing directly
+    // would give; an image drawn at the normal scale and enlarged would smear it.
+    auto& e = open();
+    tick();
+
+    const auto twice = ControlRendering::draw (2 * e.getWidth(), 2 * e.getHeight(), [&e] (juce::Graphics& g)
+    {
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        e.paintEntireComponent (g, false);
+    });
+
+    for (const auto x : { 10, 1000, 1900 })
+    {
+        EXPECT_TRUE (pixelIs (twice, x, 95, palettePanel, 0)) << x;
+        EXPECT_TRUE (pixelIs (twice, x, 96, paletteOutline, 0)) << x;
+        EXPECT_TRUE (pixelIs (twice, x, 97, paletteOutline, 0)) << x;
+        EXPECT_TRUE (pixelIs (twice, x, 98, paletteBackground, 0)) << x;
+    }
+
+    // The spectrum's 0 dB line (y 9 in the display at y 116) likewise: two rows of grid under
+    // the band overlay, the plain background above the plot, the overlay alone below the line.
+    const auto gridRow = 2 * (116 + 9);
+    const auto grid = paletteOutline.withAlpha ((juce::uint8) 0x59);
+    const auto overlay = paletteFill.withAlpha ((juce::uint8) 0x8c);
+    EXPECT_TRUE (pixelIs (twice, 1000, gridRow - 1, paletteBackground, 1));
+    EXPECT_TRUE (pixelIs (twice, 1000, gridRow, over (over (paletteBackground, grid), overlay), 1));
+    EXPECT_TRUE (pixelIs (twice, 1000, gridRow + 1, over (over (paletteBackground, grid), overlay), 1));
+    EXPECT_TRUE (pixelIs (twice, 1000, gridRow + 2, over (paletteBackground, overlay), 1));
 }

@@ -248,13 +248,14 @@ TEST_F (EditorTest, SimpleViewBounds)
     click (e.viewToggle);   // and back: the layout of a switch, not only of the opening
     ASSERT_FALSE (e.advancedView);
 
+    // The header's buttons and boxes are as wide as their longest texts need.
     expectBounds ({
         { "compare",   e.compareButton, { 812, 11, 40, 26 } },
-        { "bypass",    e.bypassButton,  { 744, 11, 60, 26 } },
-        { "redo",      e.redoButton,    { 692, 11, 44, 26 } },
-        { "undo",      e.undoButton,    { 640, 11, 44, 26 } },
-        { "mode",      e.modeBox,       { 410, 11, 96, 26 } },
-        { "preset",    e.presetBox,     { 234, 11, 168, 26 } },
+        { "bypass",    e.bypassButton,  { 732, 11, 72, 26 } },
+        { "redo",      e.redoButton,    { 664, 11, 60, 26 } },
+        { "undo",      e.undoButton,    { 596, 11, 60, 26 } },
+        { "mode",      e.modeBox,       { 454, 11, 128, 26 } },
+        { "preset",    e.presetBox,     { 234, 11, 212, 26 } },
         { "view",      e.viewToggle,    { 464, 58, 32, 16 } },
         { "spectrum",  e.spectrum,      { 28, 116, 904, 198 } },
         { "activity",  e.activityMeter, { 36, 320, 888, 16 } },
@@ -297,25 +298,27 @@ TEST_F (EditorTest, AdvancedViewBoundsOnTheSaturatorPage)
 
     expectBounds ({
         { "compare",     e.compareButton,     { 812, 11, 40, 26 } },
-        { "undo",        e.undoButton,        { 640, 11, 44, 26 } },
-        { "preset",      e.presetBox,         { 346, 11, 168, 26 } },
+        { "undo",        e.undoButton,        { 596, 11, 60, 26 } },
+        { "preset",      e.presetBox,         { 346, 11, 212, 26 } },
         { "view",        e.viewToggle,        { 464, 58, 32, 16 } },
         { "spectrum",    e.spectrum,          { 76, 92, 808, 120 } },
         { "in",          e.inputMeter,        { 24, 92, 44, 120 } },
         { "out",         e.outputMeter,       { 892, 92, 44, 120 } },
         { "activity",    e.activityMeter,     { 24, 216, 912, 28 } },
-        { "lift",        e.liftKnob,          { 332, 258, 80, 76 } },
+        { "lift",        e.liftKnob,          { 332, 254, 80, 76 } },   // its caption below its disc
         { "character",   e.characterKnob,     { 440, 258, 80, 76 } },
         { "mix",         e.mixKnob,           { 548, 258, 80, 76 } },
         { "band count",  e.bandCountSelector, { 24, 348, 912, 32 } },
         { "page tabs",   e.pageTabs,          { 24, 388, 912, 32 } },
         { "band select", e.bandSelector,      { 24, 428, 912, 32 } },
-        { "drive",       e.driveKnob,         { 262, 468, 140, 68 } },
-        { "mode",        e.modeBox,           { 420, 482, 120, 28 } },
-        { "harm red",    e.harmRedKnob,       { 558, 468, 140, 68 } },
-        { "tilt",        e.tiltKnob,          { 262, 540, 140, 68 } },
-        { "exciter",     e.exciterKnob,       { 410, 540, 140, 68 } },
-        { "exciter on",  e.exciterToggle,     { 612, 566, 32, 16 } },
+        // Two rows with their captions under the discs, all inside the page panel (which ends at
+        // y 602); the mode box and the switch centred on the discs of their rows.
+        { "drive",       e.driveKnob,         { 262, 463, 140, 56 } },
+        { "mode",        e.modeBox,           { 416, 477, 128, 28 } },
+        { "harm red",    e.harmRedKnob,       { 558, 463, 140, 56 } },
+        { "tilt",        e.tiltKnob,          { 262, 531, 140, 56 } },
+        { "exciter",     e.exciterKnob,       { 410, 531, 140, 56 } },
+        { "exciter on",  e.exciterToggle,     { 612, 551, 32, 16 } },
     });
 
     EXPECT_EQ (e.macroPanel, Box (316, 252, 328, 88));

@@ -1,4 +1,5 @@
 #include "ControlRendering.h"
+#include "RepaintRecorder.h"
 #include "Palette.h"
 #include "SharedTypes.h"
 #include "TolvaneSpectrum.h"
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <tuple>
 #include <vector>
 
 using ControlRendering::over;
@@ -210,8 +213,11 @@ namespace
 
 TEST (TolvaneSpectrum, AxisLabelsStayInsideTheirRectangles)
 {
-    // SIMPLE and ADVANCED: frequency labels in (xOf (f) - 12, B + 3, 24, 10), level labels in
-    // (4, yOf (d) - 5, 22, 10); nothing else is painted brighter than the grid.
+    // SIMPLE and ADVANCED: frequency labels in (xOf (f) - 12, B + 3, 24, 10), except the first,
+    // which starts at the plot's left edge, (5, B + 3, 24, 10), and the last, which ends at its
+    // right edge, (5 + W - 24, B + 3, 24, 10); level labels in (4, yOf (d) - 5, 22, 10), except
+    // the lowest, which ends at the plot bottom, (4, B - 10, 22, 10). Nothing else is painted
+    // brighter than the grid.
     const struct { int w, h; bool strip; } placements[] { { 904, 198, true }, { 808, 120, false } };
 
     for (const auto& p : placements)
@@ -225,10 +231,16 @@ TEST (TolvaneSpectrum, AxisLabelsStayInsideTheirRectangles)
 
         std::vector<juce::Rectangle<float>> labels;
 
-        for (auto f : gridFrequencies)
-            labels.emplace_back (TolvaneSpectrum::xOfFrequency (f, area.width) - 12.0f, (float) area.bottom + 3.0f, 24.0f, 10.0f);
+        const auto labelTop = (float) area.bottom + 3.0f;
+        labels.emplace_back (5.0f, labelTop, 24.0f, 10.0f);
 
-        for (auto d : { -96.0f, -72.0f, -48.0f, -24.0f, 0.0f })
+        for (size_t i = 1; i + 1 < std::size (gridFrequencies); ++i)
+            labels.emplace_back (TolvaneSpectrum::xOfFrequency (gridFrequencies[i], area.width) - 12.0f, labelTop, 24.0f, 10.0f);
+
+        labels.emplace_back ((float) (5 + area.width - 24), labelTop, 24.0f, 10.0f);
+        labels.emplace_back (4.0f, (float) area.bottom - 10.0f, 22.0f, 10.0f);
+
+        for (auto d : { -72.0f, -48.0f, -24.0f, 0.0f })
             labels.emplace_back (4.0f, TolvaneSpectrum::yOfDecibels (d, area.bottom) - 5.0f, 22.0f, 10.0f);
 
         const auto image = ControlRendering::render (spectrum);
@@ -250,6 +262,67 @@ TEST (TolvaneSpectrum, AxisLabelsStayInsideTheirRectangles)
 
             EXPECT_TRUE (inked) << "no text in " << r.toString();
         }
+    }
+}
+
+TEST (TolvaneSpectrum, TheLabelsAtTheCornersAreWholeAndClearOfEachOther)
+{
+    // "20" at the left end and "20k" at the right end of the frequency axis show every pixel of
+    // the word drawn alone at the same fractions of a pixel, and the "-96" above the bottom line
+    // leaves clear rows between its ink and the ink of the "20" below it.
+    const struct { int w, h; bool strip; } placements[] { { 904, 198, true }, { 808, 120, false } };
+
+    const auto inkIn = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int count = 0;
+        auto top = area.getBottom(), bottom = area.getY();
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getBounds().contains (x, y) && isInk (image.getPixelAt (x, y)))
+                {
+                    ++count;
+                    top = juce::jmin (top, y);
+                    bottom = juce::jmax (bottom, y + 1);
+                }
+
+        return std::make_tuple (count, top, bottom);
+    };
+
+    for (const auto& p : placements)
+    {
+        SCOPED_TRACE (juce::String (p.w) + "x" + juce::String (p.h));
+
+        TolvaneSpectrum spectrum;
+        spectrum.showBandActivity = p.strip;
+        spectrum.setSize (p.w, p.h);
+        const auto area = TolvaneSpectrum::plotAreaFor (p.w, p.h, p.strip);
+        const auto image = ControlRendering::render (spectrum);
+
+        const auto alone = [] (const char* text, juce::Justification justification)
+        {
+            return ControlRendering::draw (24, 10, [&] (juce::Graphics& g)
+            {
+                g.setFont (EditorFonts::axis());
+                g.setColour (paletteTextDim);
+                g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, 24.0f, 10.0f), justification, false);
+            }, paletteBackground);
+        };
+
+        const auto [lowInk, lowTop, lowBottom] = inkIn (image, { 0, area.bottom + 3, 40, 10 });
+        const auto [wholeLow, t0, b0] = inkIn (alone ("20", juce::Justification::centredLeft), { 0, 0, 24, 10 });
+        EXPECT_GT (wholeLow, 10);
+        EXPECT_EQ (lowInk, wholeLow) << "20";
+
+        const auto [highInk, t1, b1] = inkIn (image, { p.w - 40, area.bottom + 3, 40, 10 });
+        const auto [wholeHigh, t2, b2] = inkIn (alone ("20k", juce::Justification::centredRight), { 0, 0, 24, 10 });
+        EXPECT_GT (wholeHigh, 10);
+        EXPECT_EQ (highInk, wholeHigh) << "20k";
+
+        const auto [levelInk, levelTop, levelBottom] = inkIn (image, { 0, area.bottom - 12, 24, 12 });
+        EXPECT_GT (levelInk, 10) << "-96";
+        EXPECT_GE (lowTop - levelBottom, 3) << "rows between the ink of -96 and of 20";
+        juce::ignoreUnused (lowBottom, t0, b0, t1, b1, t2, b2, levelTop);
     }
 }
 
@@ -515,4 +588,59 @@ TEST (TolvaneSpectrum, NoActivityStripUnlessShown)
         { 153, 196, paletteBackground },
         { 660, 186, paletteBackground },
     });
+}
+
+TEST (TolvaneSpectrum, APushRepaintsWhatItChangesAndAnUnchangedPictureNothing)
+{
+    // The display in a window whose peer records what is asked to be repainted: every pixel a
+    // push changes lies in those areas, in both placements and across a change of placement.
+    TolvaneSpectrum spectrum;
+    spectrum.setSize (904, 198);
+    spectrum.showBandActivity = true;
+    spectrum.showBands = true;
+    repaint_recorder::Window window (spectrum);
+
+    juce::Random random (9);
+    const auto frameAt = [&random] (float level)
+    {
+        return frameOf ([&] (float f) { return level * (0.2f + random.nextFloat()) / (1.0f + f / 500.0f); }, 48000.0f);
+    };
+
+    for (int i = 0; i < 40; ++i)
+    {
+        SCOPED_TRACE ("push " + std::to_string (i));
+
+        // The other placement, just before a quiet frame follows a loud one.
+        if (i == 25)
+        {
+            spectrum.showBandActivity = false;
+            spectrum.setSize (808, 120);
+        }
+
+        const auto before = ControlRendering::render (window);
+        window.takeRepaintedAreas();
+
+        // Loud, then quiet, then loud again: the curve rises and falls by tens of pixels.
+        push (spectrum, frameAt (i % 10 < 5 ? 0.5f : 0.0005f), 1, 48000.0f);
+
+        const auto after = ControlRendering::render (window);
+        const auto areas = window.takeRepaintedAreas();
+
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+            {
+                if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                {
+                    ASSERT_TRUE (areas.containsPoint ({ x, y })) << "(" << x << ", " << y << ") changed unrepainted";
+                }
+            }
+    }
+
+    // Once the history holds one frame eight times over, pushing it again changes nothing and
+    // repaints nothing.
+    const auto steady = frameAt (0.1f);
+    push (spectrum, steady, 8, 48000.0f);
+    window.takeRepaintedAreas();
+    push (spectrum, steady, 3, 48000.0f);
+    EXPECT_TRUE (window.takeRepaintedAreas().isEmpty());
 }

@@ -1,0 +1,190 @@
+// What the open window costs the message thread while audio runs: the editor sits in a real
+// window on the desktop (a virtual display will do: run it under xvfb-run), an audio thread
+// processes 512-sample blocks of music-like sound at the pace of a 48 kHz device, and the
+// message thread runs JUCE's own event loop (the editor's 33 ms refresh, the window's repaints
+// and the transfer of the painted pixels to the window system) for a while. The figure is the
+// message thread's CPU time over the wall time, in percent of one core.
+//
+//     xvfb-run -a build/bench/tolvane_refresh_bench
+//
+// TOLVANE_REFRESH_SECONDS sets the measured time per case (10 s by default). Without a display
+// every case is skipped with a message.
+
+#include "DesktopSupport.h"
+#include "ProcessorSettings.h"
+#include "TolvaneAudioProcessor.h"
+#include "TolvaneAudioProcessorEditor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <pthread.h>
+#include <thread>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    double threadCpuSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    }
+
+    // Processes blocks of a few tones over a bed of low-passed noise, one block per block period,
+    // until stopped.
+    class AudioThread
+    {
+    public:
+        explicit AudioThread (TolvaneAudioProcessor& p)
+            : processor (p), thread ([this] { run(); })
+        {
+        }
+
+        ~AudioThread()
+        {
+            running = false;
+            thread.join();
+        }
+
+    private:
+        void run()
+        {
+            // Named, so that a profiler tells it from the message thread.
+            pthread_setname_np (pthread_self(), "audio");
+
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            juce::Random random (11);
+            float lowPassed[2] {};
+            double phase = 0.0;
+
+            const auto period = std::chrono::duration<double> ((double) blockSize / sampleRate);
+            auto next = std::chrono::steady_clock::now();
+
+            while (running.load())
+            {
+                for (int s = 0; s < blockSize; ++s)
+                {
+                    const auto t = phase / sampleRate;
+                    const auto tones = 0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t)
+                                     + 0.12 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t)
+                                     + 0.05 * std::sin (2.0 * juce::MathConstants<double>::pi * 2637.0 * t);
+                    phase += 1.0;
+
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        lowPassed[c] += 0.2f * ((2.0f * random.nextFloat() - 1.0f) - lowPassed[c]);
+                        buffer.setSample (c, s, (float) tones + 0.15f * lowPassed[c]);
+                    }
+                }
+
+                processor.processBlock (buffer, midi);
+
+                next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
+                std::this_thread::sleep_until (next);
+            }
+        }
+
+        TolvaneAudioProcessor& processor;
+        std::atomic<bool> running { true };
+        std::thread thread;
+    };
+
+    // Runs JUCE's event loop on this (the message) thread for a while.
+    void runEventLoopFor (double seconds)
+    {
+        struct Alarm : juce::Timer
+        {
+            void timerCallback() override { rang = true; stopTimer(); }
+            bool rang = false;
+        } alarm;
+
+        alarm.startTimer (juce::jmax (1, juce::roundToInt (seconds * 1000.0)));
+
+        while (! alarm.rang)
+            juce::dispatchNextMessageOnSystemQueue (false);
+    }
+
+    double measuredSeconds()
+    {
+        const auto text = juce::SystemStats::getEnvironmentVariable ("TOLVANE_REFRESH_SECONDS", "10");
+        return juce::jmax (0.1, text.getDoubleValue());
+    }
+
+    // -1: SIMPLE; 0, 1, 2: the pages of the ADVANCED view.
+    void windowOpenWithAudioRunning (benchmark::State& state, int page)
+    {
+        if (! DesktopSupport::displayAvailable())
+        {
+            state.SkipWithError ("needs a display (run it under xvfb-run)");
+            return;
+        }
+
+        TolvaneAudioProcessor processor;
+        processor_settings::prepare (processor, sampleRate, blockSize);
+        processor.setCurrentProgram (4);   // "Multi-Band Character": three bands
+
+        AudioThread audio (processor);
+
+        TolvaneAudioProcessorEditor editor (processor);
+
+        if (page >= 0)
+        {
+            editor.viewToggle.setToggleState (true, juce::sendNotificationSync);
+            editor.pageTabs.setSelectedIndex (page);
+            editor.onPageSelected (page);
+        }
+
+        editor.setTopLeftPosition (40, 40);
+        DesktopSupport::showOnDesktop (editor, false);
+
+        // The spectrum's history fills and the meters rise before the measurement starts.
+        runEventLoopFor (1.0);
+
+        const auto seconds = measuredSeconds();
+        double cpuSeconds = 0.0, wallSeconds = 0.0;
+
+        for (auto _ : state)
+        {
+            const auto cpuStart = threadCpuSeconds();
+            const auto wallStart = std::chrono::steady_clock::now();
+
+            runEventLoopFor (seconds);
+
+            cpuSeconds = threadCpuSeconds() - cpuStart;
+            wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
+            state.SetIterationTime (wallSeconds);
+        }
+
+        state.counters["message_thread_core_percent"] = 100.0 * cpuSeconds / wallSeconds;
+        state.counters["message_thread_ms_per_second"] = 1000.0 * cpuSeconds / wallSeconds;
+
+        editor.removeFromDesktop();
+    }
+}
+
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, simple, -1)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_saturator_page, 0)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_eq_page, 1)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_output_page, 2)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+// JUCE's GUI comes up on the main thread, which becomes the message thread, before the cases run.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,188 @@
+#include "ControlRendering.h"
+#include "PolylineStroker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    juce::Path polyline (const std::vector<juce::Point<float>>& points)
+    {
+        juce::Path path;
+
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            if (i == 0)
+                path.startNewSubPath (points[i]);
+            else
+                path.lineTo (points[i]);
+        }
+
+        return path;
+    }
+
+    // Polylines that stress the joints: a spectrum-like curve (smooth at the left, a dense
+    // zigzag at the right, a run of points stacked on its last column), a sharp zigzag, turns
+    // back on itself, repeated and nearly repeated points, a single line, and two sub-paths.
+    struct Case
+    {
+        const char* name;
+        juce::Path path;
+    };
+
+    std::vector<Case> cases()
+    {
+        std::vector<Case> result;
+
+        {
+            juce::Random random (3);
+            std::vector<juce::Point<float>> points;
+
+            for (int i = 0; i < 513; ++i)
+            {
+                const auto x = juce::jmin (5.0f + 894.0f * std::log1p ((float) i) / std::log (430.0f), 899.0f);
+                const auto y = 40.0f + 60.0f * (float) i / 513.0f + 18.0f * random.nextFloat() * (float) i / 513.0f;
+                points.push_back ({ x, y });
+            }
+
+            result.push_back ({ "spectrum-like", polyline (points) });
+        }
+
+        {
+            std::vector<juce::Point<float>> points;
+
+            for (int i = 0; i < 120; ++i)
+                points.push_back ({ 10.0f + 2.3f * (float) i, i % 2 == 0 ? 20.0f : 61.5f });
+
+            result.push_back ({ "zigzag", polyline (points) });
+        }
+
+        result.push_back ({ "turning back", polyline ({ { 20, 20 }, { 200, 30 }, { 30, 40 }, { 220, 80 }, { 220, 80.00001f }, { 20, 90 } }) });
+        result.push_back ({ "repeated points", polyline ({ { 30, 30 }, { 30, 30 }, { 80, 60 }, { 80.005f, 60 }, { 80, 60 }, { 150, 20 } }) });
+        result.push_back ({ "one line", polyline ({ { 12.3f, 45.6f }, { 301.2f, 22.7f } }) });
+
+        auto two = polyline ({ { 10, 10 }, { 100, 50 }, { 200, 12 } });
+        two.startNewSubPath (30, 90);
+        two.lineTo (250, 70);
+        two.lineTo (60, 60);
+        result.push_back ({ "two sub-paths", two });
+
+        return result;
+    }
+
+    juce::Image fill (const juce::Path& outline, juce::Colour colour)
+    {
+        return ControlRendering::draw (920, 130, [&] (juce::Graphics& g)
+        {
+            g.setColour (colour);
+            g.fillPath (outline);
+        }, juce::Colour (0xff0a0a0cu));
+    }
+
+    juce::Image juceStroke (const juce::Path& path, float thickness, juce::Colour colour)
+    {
+        return ControlRendering::draw (920, 130, [&] (juce::Graphics& g)
+        {
+            g.setColour (colour);
+            g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }, juce::Colour (0xff0a0a0cu));
+    }
+
+    // The largest difference of any channel between two pictures, and how many pixels differ.
+    std::pair<int, int> difference (const juce::Image& a, const juce::Image& b)
+    {
+        int largest = 0, count = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                const auto d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                           std::abs (p.getBlue() - q.getBlue()));
+                largest = juce::jmax (largest, d);
+                count += d > 0 ? 1 : 0;
+            }
+
+        return { largest, count };
+    }
+
+    int numberOfVertices (const juce::Path& path)
+    {
+        int n = 0;
+
+        for (juce::Path::Iterator it (path); it.next();)
+            ++n;
+
+        return n;
+    }
+
+    const juce::Colour line { 0xe62f6fffu };
+}
+
+TEST (PolylineStroker, WithJucesJointStepTheStrokeIsJucesPixelForPixel)
+{
+    PolylineStroker stroker;
+    juce::Path outline;
+
+    for (const auto& c : cases())
+    {
+        for (auto thickness : { 1.2f, 2.5f, 7.0f })
+        {
+            stroker.createStroke (outline, c.path, thickness, PolylineStroker::juceJointStep);
+            const auto [largest, count] = difference (fill (outline, line), juceStroke (c.path, thickness, line));
+            EXPECT_EQ (count, 0) << c.name << ", " << thickness << " px: up to " << largest << " levels apart";
+        }
+    }
+}
+
+TEST (PolylineStroker, CoarserJointsStayWithinAFewLevelsOfJucesStrokeWithAFractionOfItsVertices)
+{
+    // Flattened to a twentieth of a pixel, as the spectrum's curve is: a pixel's coverage moves
+    // by at most 0.05 for each outline edge that crosses it, and in the densest zigzag a few do,
+    // so no pixel moves by more than a tenth of the full range (joints cut straight across
+    // move the pixels at the zigzag's corners by 40 % of it and more).
+    PolylineStroker stroker;
+    juce::Path outline, reference;
+
+    for (const auto& c : cases())
+    {
+        for (auto thickness : { 1.2f, 2.5f })
+        {
+            const auto step = PolylineStroker::jointStepFor (thickness / 2.0f, 0.05f);
+            stroker.createStroke (outline, c.path, thickness, step);
+            const auto [largest, count] = difference (fill (outline, line), juceStroke (c.path, thickness, line));
+            EXPECT_LE (largest, 25) << c.name << ", " << thickness << " px: " << count << " pixels differ";
+
+            juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+                .createStrokedPath (reference, c.path);
+
+            if (juce::String (c.name) == "zigzag" || juce::String (c.name) == "spectrum-like")
+            {
+                EXPECT_LT (numberOfVertices (outline), numberOfVertices (reference) / 2) << c.name << ", " << thickness << " px";
+            }
+        }
+    }
+}
+
+TEST (PolylineStroker, JointStepsFollowTheRadius)
+{
+    // The chord of a step a at radius r lies r (1 - cos (a / 2)) inside the arc.
+    for (auto [radius, deviation] : { std::pair { 1.25f, 0.05f }, std::pair { 0.6f, 0.05f }, std::pair { 10.0f, 0.01f } })
+    {
+        const auto step = PolylineStroker::jointStepFor (radius, deviation);
+        EXPECT_NEAR (radius * (1.0f - std::cos (step / 2.0f)), deviation, 1.0e-5f) << radius;
+    }
+
+    EXPECT_FLOAT_EQ (PolylineStroker::jointStepFor (0.04f, 0.05f), juce::MathConstants<float>::pi);
+
+    // Nothing to stroke: an empty outline.
+    PolylineStroker stroker;
+    juce::Path outline;
+    outline.addRectangle (0, 0, 5, 5);
+    stroker.createStroke (outline, juce::Path(), 2.0f, 0.3f);
+    EXPECT_TRUE (outline.isEmpty());
+    stroker.createStroke (outline, polyline ({ { 0, 0 }, { 10, 10 } }), 0.0f, 0.3f);
+    EXPECT_TRUE (outline.isEmpty());
+}
