@@ -67,6 +67,7 @@ void TolvaneSpectrum::pushFrame (const float* magnitudes, int count, float rate)
     slot.addArray (magnitudes, count);
 
     writeIndex = (writeIndex + 1) % historyFrameCount;
+    ++framesKept;
 
     if (changesPicture)
         repaintCurve();
@@ -89,12 +90,12 @@ void TolvaneSpectrum::repaintCurve()
         previousCurveTop = 0.0f;
     }
 
-    computeBinMeans();
+    updateCurvePoints();
 
     auto top = (float) area.bottom;
 
-    for (auto m : binMeans)
-        top = juce::jmin (top, yOfDecibels (m > 0.0f ? juce::jmax (20.0f * std::log10 (m), floorDecibels) : floorDecibels, area.bottom));
+    for (const auto& p : curvePoints)
+        top = juce::jmin (top, p.y);
 
     const auto firstRow = (int) std::floor (juce::jmin (top, previousCurveTop)) - 3;
     previousCurveTop = top;
@@ -278,61 +279,58 @@ void TolvaneSpectrum::paintStaticLayer (juce::Graphics& g) const
     }
 }
 
-void TolvaneSpectrum::paint (juce::Graphics& g)
+TolvaneSpectrum::CurveKey TolvaneSpectrum::currentCurveKey() const noexcept
 {
-    // The grid, the labels and the band overlay change only with the size, the band count and
-    // the two flags: they are drawn once into an image, at the scale of the screen, and copied
-    // from there under the curve.
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const StaticLayerKey key { getWidth(), getHeight(), juce::jlimit (1, maxBands, numBands), showBands, showBandActivity, scale };
+    return { getWidth(), getHeight(), showBandActivity, sampleRate, framesKept };
+}
 
-    if (staticLayer.isNull() || ! (key == staticLayerKey))
-    {
-        staticLayerKey = key;
-        staticLayer = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
-                                   juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), false);
-        juce::Graphics layerGraphics (staticLayer);
-        layerGraphics.addTransform (juce::AffineTransform::scale (scale));
-        paintStaticLayer (layerGraphics);
-    }
+void TolvaneSpectrum::updateCurvePoints()
+{
+    const auto key = currentCurveKey();
 
-    if (juce::approximatelyEqual (scale, 1.0f))
-        g.drawImageAt (staticLayer, 0, 0);
-    else
-        g.drawImageTransformed (staticLayer, juce::AffineTransform::scale ((float) getWidth() / (float) staticLayer.getWidth(),
-                                                                           (float) getHeight() / (float) staticLayer.getHeight()));
-
-    const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
-    const auto plotWidth = area.width;
-    const auto plotBottom = area.bottom;
-    const auto xOf = [plotWidth] (float f) { return xOfFrequency (f, plotWidth); };
-    const auto yOf = [plotBottom] (float d) { return yOfDecibels (d, plotBottom); };
-    const auto bands = juce::jlimit (1, maxBands, numBands);
-
-    if (latestFrame.isEmpty() || ! (sampleRate > 0.0f))
+    if (key == pointsKey)
         return;
+
+    pointsKey = key;
+    pathsKey = {};
 
     computeBinMeans();
 
+    const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
     const auto n = binMeans.size();
-    const auto binFrequency = [this, n] (int i) { return (float) i * sampleRate / (float) (2 * n); };
-
-    curvePath.clear();
-    fillPath.clear();
     curvePoints.clearQuick();
 
     for (int i = 0; i < n; ++i)
     {
         const auto m = binMeans.getUnchecked (i);
         const auto d = m > 0.0f ? juce::jmax (20.0f * std::log10 (m), floorDecibels) : floorDecibels;
-        const juce::Point<float> point (xOf (binFrequency (i)), yOf (d));
+        const auto f = (float) i * sampleRate / (float) (2 * n);
+        curvePoints.add ({ xOfFrequency (f, area.width), yOfDecibels (d, area.bottom) });
+    }
+}
 
-        curvePoints.add (point);
+void TolvaneSpectrum::updateCurvePaths()
+{
+    updateCurvePoints();
 
+    const auto key = currentCurveKey();
+
+    if (key == pathsKey)
+        return;
+
+    pathsKey = key;
+
+    const auto plotBottom = plotAreaFor (getWidth(), getHeight(), showBandActivity).bottom;
+
+    curvePath.clear();
+    fillPath.clear();
+
+    for (int i = 0; i < curvePoints.size(); ++i)
+    {
         if (i == 0)
-            fillPath.startNewSubPath (point.x, (float) plotBottom);
+            fillPath.startNewSubPath (curvePoints.getReference (i).x, (float) plotBottom);
         else
-            fillPath.lineTo (point);
+            fillPath.lineTo (curvePoints.getReference (i));
     }
 
     // The line runs through every point, except that a run of points on one vertical line (the
@@ -379,18 +377,110 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
     // software renderer leaves an open sub-path unfilled, so the edge is added explicitly.
     fillPath.closeSubPath();
 
-    g.setColour (paletteAccent.withAlpha ((juce::uint8) 0x14));
-    g.fillPath (fillPath);
-
-    g.setColour (paletteAccent.withAlpha ((juce::uint8) 0x33));
     // The strokes have round joints and ends; their outlines come from the stroker, whose
     // coarser joint arcs spare the renderer most of the curve's vertices.
-    stroker.createStroke (strokePath, curvePath, 2.5f, PolylineStroker::jointStepFor (1.25f, curveJointDeviation));
-    g.fillPath (strokePath);
+    stroker.createStroke (glowOutline, curvePath, 2.5f, PolylineStroker::jointStepFor (1.25f, curveJointDeviation));
+    stroker.createStroke (lineOutline, curvePath, 1.2f, PolylineStroker::jointStepFor (0.6f, curveJointDeviation));
+}
 
-    g.setColour (paletteAccent.withAlpha ((juce::uint8) 0xe6));
-    stroker.createStroke (strokePath, curvePath, 1.2f, PolylineStroker::jointStepFor (0.6f, curveJointDeviation));
-    g.fillPath (strokePath);
+void TolvaneSpectrum::composeRows (int first, int end, float scale)
+{
+    first = juce::jmax (first, 0);
+    end = juce::jmin (end, composedLayer.getHeight());
+
+    if (first >= end)
+        return;
+
+    const juce::Image::BitmapData source (staticLayer, 0, first, staticLayer.getWidth(), end - first, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData dest (composedLayer, juce::Image::BitmapData::readWrite);
+
+    for (int y = first; y < end; ++y)
+        std::memcpy (dest.getLinePointer (y), source.getLinePointer (y - first), (size_t) (dest.width * dest.pixelStride));
+
+    const auto transform = juce::approximatelyEqual (scale, 1.0f) ? juce::AffineTransform() : juce::AffineTransform::scale (scale);
+
+    // The area under the curve, then the wide faint stroke, then the line. The area takes the
+    // pixels it covers fully from the static layer with the fill's colour over it.
+    if (composedLayer.getWidth() <= ScanlineFiller::maximumWidth)
+    {
+        const juce::Image::BitmapData filled (filledLayer, juce::Image::BitmapData::readOnly);
+        filler.fillPath (dest, first, end, fillPath, transform, paletteAccent.withAlpha ((juce::uint8) 0x14), &filled);
+        filler.fillPath (dest, first, end, glowOutline, transform, paletteAccent.withAlpha ((juce::uint8) 0x33));
+        filler.fillPath (dest, first, end, lineOutline, transform, paletteAccent.withAlpha ((juce::uint8) 0xe6));
+    }
+    else
+    {
+        juce::Graphics g (composedLayer);
+        g.reduceClipRegion (0, first, composedLayer.getWidth(), end - first);
+        g.addTransform (transform);
+        g.setColour (paletteAccent.withAlpha ((juce::uint8) 0x14));
+        g.fillPath (fillPath);
+        g.setColour (paletteAccent.withAlpha ((juce::uint8) 0x33));
+        g.fillPath (glowOutline);
+        g.setColour (paletteAccent.withAlpha ((juce::uint8) 0xe6));
+        g.fillPath (lineOutline);
+    }
+}
+
+void TolvaneSpectrum::paint (juce::Graphics& g)
+{
+    // The grid, the labels and the band overlay change only with the size, the band count and
+    // the two flags: they are drawn once into an image, at the scale of the screen, and copied
+    // from there under the curve.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const StaticLayerKey key { getWidth(), getHeight(), juce::jlimit (1, maxBands, numBands), showBands, showBandActivity, scale };
+
+    if (staticLayer.isNull() || ! (key == staticLayerKey))
+    {
+        staticLayerKey = key;
+        staticLayer = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
+                                   juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), false);
+        {
+            juce::Graphics layerGraphics (staticLayer);
+            layerGraphics.addTransform (juce::AffineTransform::scale (scale));
+            paintStaticLayer (layerGraphics);
+        }
+
+        filledLayer = staticLayer.createCopy();
+        {
+            juce::Graphics layerGraphics (filledLayer);
+            layerGraphics.setColour (paletteAccent.withAlpha ((juce::uint8) 0x14));
+            layerGraphics.fillAll();
+        }
+
+        composedLayer = juce::Image (juce::Image::RGB, staticLayer.getWidth(), staticLayer.getHeight(), false);
+    }
+
+    const auto hasCurve = ! latestFrame.isEmpty() && sampleRate > 0.0f;
+    auto layer = staticLayer;
+
+    if (hasCurve)
+    {
+        // The curve is composed over the static layer in the rows being repainted (with a row
+        // to spare on either side when the screen's scale is not 1, for the image's smoothing).
+        updateCurvePaths();
+
+        const auto clip = g.getClipBounds();
+        const auto spare = juce::approximatelyEqual (scale, 1.0f) ? 0 : 2;
+        composeRows ((int) std::floor ((float) clip.getY() * scale) - spare, (int) std::ceil ((float) clip.getBottom() * scale) + spare, scale);
+        layer = composedLayer;
+    }
+
+    if (juce::approximatelyEqual (scale, 1.0f))
+        g.drawImageAt (layer, 0, 0);
+    else
+        g.drawImageTransformed (layer, juce::AffineTransform::scale ((float) getWidth() / (float) layer.getWidth(),
+                                                                     (float) getHeight() / (float) layer.getHeight()));
+
+    if (! hasCurve)
+        return;
+
+    const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
+    const auto plotWidth = area.width;
+    const auto plotBottom = area.bottom;
+    const auto bands = juce::jlimit (1, maxBands, numBands);
+    const auto n = binMeans.size();
+    const auto binFrequency = [this, n] (int i) { return (float) i * sampleRate / (float) (2 * n); };
 
     if (! showBandActivity)
         return;

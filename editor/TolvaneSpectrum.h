@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PolylineStroker.h"
+#include "ScanlineFiller.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,8 +13,10 @@
 // bars below the plot. It does no analysis: the owner pushes the processor's magnitudes
 // (|X_k| / 512 of a 1024-point FFT) with their sample rate and repaints.
 // Message thread only. pushFrame reuses the frames' storage once it has grown to the frame
-// length, and repaints the display when the frame changes what it shows; paint keeps its paths,
-// per-bin means and label texts in members, and the part under the curve in an image.
+// length, and repaints the display when the frame changes what it shows. paint keeps the part
+// under the curve in an image and composes the curve over it in a second image, only in the rows
+// being repainted and only once per frame for its paths; the curve's pixels are those JUCE's
+// renderer would give it (ScanlineFiller).
 class TolvaneSpectrum : public juce::Component
 {
 public:
@@ -82,9 +85,34 @@ public:
 private:
     void computeBinMeans();
 
+    // The points of the curve, one per bin, for the current frames and geometry, and the paths
+    // paint fills: the area under the curve and the outlines of its two strokes.
+    void updateCurvePoints();
+    void updateCurvePaths();
+
     // Repaints the part of the display that a new frame can change: the rows the previous and
     // the new curve reach, and the activity strip.
     void repaintCurve();
+
+    // What the curve's points and paths were made for; any difference makes them again.
+    struct CurveKey
+    {
+        int width = -1, height = -1;
+        bool activity = false;
+        float rate = 0.0f;
+        juce::uint32 frames = 0;
+
+        bool operator== (const CurveKey& o) const noexcept
+        {
+            return width == o.width && height == o.height && activity == o.activity && rate == o.rate && frames == o.frames;
+        }
+    };
+
+    CurveKey currentCurveKey() const noexcept;
+
+    // Counts the frames kept, so that the curve knows when it is out of date.
+    juce::uint32 framesKept = 0;
+    CurveKey pointsKey, pathsKey;
 
     // The highest point of the previous frame's curve, and the geometry it was placed in.
     struct CurveGeometry
@@ -104,6 +132,10 @@ private:
     // Background, grid, axis labels and band overlay: everything under the curve.
     void paintStaticLayer (juce::Graphics& g) const;
 
+    // Rows [first, end) of the composed layer become the static layer's rows with the curve over
+    // them.
+    void composeRows (int first, int end, float scale);
+
     struct StaticLayerKey
     {
         int width = 0, height = 0, bands = 0;
@@ -117,13 +149,17 @@ private:
         }
     };
 
-    juce::Image staticLayer;
+    // The static layer; the same with the fill's colour over all of it, from which the area under
+    // the curve is copied; and the static layer with the curve drawn over it, which paint shows.
+    // All three are at the scale of the screen.
+    juce::Image staticLayer, filledLayer, composedLayer;
     StaticLayerKey staticLayerKey;
 
     juce::Array<float> binMeans;
-    juce::Path curvePath, fillPath, strokePath;
+    juce::Path curvePath, fillPath, glowOutline, lineOutline;
     juce::Array<juce::Point<float>> curvePoints;
     PolylineStroker stroker;
+    ScanlineFiller filler;
     juce::StringArray frequencyLabels, levelLabels, bandLabels;
     juce::Font axisFont, bandFont;
 
