@@ -79,7 +79,7 @@ namespace
 
         juce::Image image (juce::Image::ARGB, spectrum.getWidth(), spectrum.getHeight(), true);
         size_t next = 0;
-        double rows = 0.0;
+        double pixels = 0.0, rectangles = 0.0;
 
         const auto refresh = [&]
         {
@@ -93,10 +93,13 @@ namespace
             if (areas.isEmpty())
                 return;
 
-            rows += areas.getBounds().getHeight();
+            rectangles += areas.getNumRectangles();
 
             for (const auto& r : areas)
+            {
+                pixels += r.getWidth() * r.getHeight();
                 image.clear (r);
+            }
 
             juce::LowLevelGraphicsSoftwareRenderer context (image, {}, areas);
             juce::Graphics g (context);
@@ -107,7 +110,7 @@ namespace
         for (int i = 0; i < 16; ++i)
             refresh();
 
-        rows = 0.0;
+        pixels = rectangles = 0.0;
 
         for (auto _ : state)
         {
@@ -115,7 +118,8 @@ namespace
             benchmark::DoNotOptimize (image.getPixelAt (100, 100));
         }
 
-        state.counters["rows_repainted"] = benchmark::Counter (rows, benchmark::Counter::kAvgIterations);
+        state.counters["pixels_repainted"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
+        state.counters["areas_repainted"] = benchmark::Counter (rectangles, benchmark::Counter::kAvgIterations);
     }
 }
 

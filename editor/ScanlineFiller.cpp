@@ -141,7 +141,7 @@ void ScanlineFiller::fillPath (const juce::Image::BitmapData& dest, int firstRow
 void ScanlineFiller::addEdges (const juce::Path& path, const juce::AffineTransform& transform, int firstRow, int endRow, int width)
 {
     const auto numRows = endRow - firstRow;
-    edges.clear();
+    numEdges = 0;
     xBits = bitsFor (subPixels * width);
     rowBits = bitsFor (numRows);
     const auto rowShift = levelBits + xBits;
@@ -187,7 +187,12 @@ void ScanlineFiller::addEdges (const juce::Path& path, const juce::AffineTransfo
 
         const double startX = 256.0f * iter.x1;
         const double multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
-        const auto stepSize = juce::jlimit (1, 256, 256 / (1 + (int) std::abs (multiplier)));
+        const auto slope = (int) std::abs (multiplier);
+        const auto stepSize = slope == 0 ? 256 : juce::jlimit (1, 256, 256 / (1 + slope));
+
+        // Room for every piece: at most one per step and one more per row the line starts in.
+        reserveEdges (numEdges + (size_t) ((y2 - y1) / stepSize + (y2 - y1) / subPixels + 2));
+        auto* out = edgeData.get() + numEdges;
 
         do
         {
@@ -199,22 +204,34 @@ void ScanlineFiller::addEdges (const juce::Path& path, const juce::AffineTransfo
             else if (x >= rightLimit)
                 x = rightLimit - 1;
 
-            edges.push_back (((std::uint64_t) (y1 / subPixels) << rowShift) | ((std::uint64_t) x << levelBits)
-                             | (std::uint64_t) (direction * step + windingOffset));
+            *out++ = ((std::uint64_t) (y1 / subPixels) << rowShift) | ((std::uint64_t) x << levelBits)
+                   | (std::uint64_t) (direction * step + windingOffset);
             y1 += step;
         }
         while (y1 < y2);
+
+        numEdges = (size_t) (out - edgeData.get());
     }
+}
+
+void ScanlineFiller::reserveEdges (size_t count)
+{
+    if (count <= edgeCapacity)
+        return;
+
+    edgeCapacity = juce::jmax (count, 2 * edgeCapacity, (size_t) 4096);
+    edgeData.realloc (edgeCapacity);
+    sortSpace.realloc (edgeCapacity);
 }
 
 void ScanlineFiller::sortEdges()
 {
     // Only the row and x need ordering; the windings below them ride along.
-    const auto n = edges.size();
+    const auto n = numEdges;
 
     if (n < 256)
     {
-        std::sort (edges.begin(), edges.end());
+        std::sort (edgeData.get(), edgeData.get() + n);
         return;
     }
 
@@ -226,10 +243,9 @@ void ScanlineFiller::sortEdges()
     const auto buckets = (size_t) 1 << digitBits;
     const auto digitMask = (std::uint64_t) buckets - 1;
 
-    sortSpace.resize (n);
     std::uint32_t counts[1 << 11];
-    auto* from = edges.data();
-    auto* to = sortSpace.data();
+    auto* from = edgeData.get();
+    auto* to = sortSpace.get();
 
     for (int pass = 0; pass < passes; ++pass)
     {
@@ -254,8 +270,8 @@ void ScanlineFiller::sortEdges()
         std::swap (from, to);
     }
 
-    if (from != edges.data())
-        edges.swap (sortSpace);
+    if (from != edgeData.get())
+        edgeData.swapWith (sortSpace);
 }
 
 template <class Filler>
@@ -264,12 +280,14 @@ void ScanlineFiller::fillRows (Filler& filler, int firstRow, bool nonZeroWinding
     const auto rowShift = levelBits + xBits;
     const auto xMask = ((std::uint64_t) 1 << xBits) - 1;
 
-    for (size_t start = 0; start < edges.size();)
+    const auto* edges = edgeData.get();
+
+    for (size_t start = 0; start < numEdges;)
     {
         const auto rowKey = edges[start] >> rowShift;
         auto end = start + 1;
 
-        while (end < edges.size() && (edges[end] >> rowShift) == rowKey)
+        while (end < numEdges && (edges[end] >> rowShift) == rowKey)
             ++end;
 
         const auto row = firstRow + (int) rowKey;

@@ -38,6 +38,7 @@ public:
 private:
     void addEdges (const juce::Path& path, const juce::AffineTransform& transform, int firstRow, int endRow, int width);
     void sortEdges();
+    void reserveEdges (size_t count);
 
     template <class Filler>
     void fillRows (Filler& filler, int firstRow, bool nonZeroWinding);
@@ -46,7 +47,8 @@ private:
     // of a pixel and its winding (a signed height of 1 to 256 sub-pixel rows, offset to be
     // positive), in that order from the highest bits; sorted as numbers, they come in rows, and
     // in x within a row.
-    std::vector<std::uint64_t> edges, sortSpace;
+    juce::HeapBlock<std::uint64_t> edgeData, sortSpace;
+    size_t numEdges = 0, edgeCapacity = 0;
     int xBits = 0, rowBits = 0;
 
     // A row's edges after merging those at one x: x and the level up to the next x.

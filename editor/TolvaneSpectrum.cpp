@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <iterator>
 
 namespace
@@ -75,32 +76,135 @@ void TolvaneSpectrum::pushFrame (const float* magnitudes, int count, float rate)
 
 void TolvaneSpectrum::repaintCurve()
 {
-    // The curve and the area under it reach from the curve's highest point down to the plot
-    // bottom; the rows above both the previous frame's curve and the new one, and the axis
-    // labels below, stay as they are. A stroke reaches 1.25 pixels beyond its line, and its edge
-    // pixels one more. The window gathers these areas until it paints, so however many frames
-    // come in between, the rows of every curve since the last paint are repainted. After a
-    // change of the size or of the strip the previous curve lies elsewhere: all is repainted.
+    // The curve and the area under it reach in each column from the curve's highest point there
+    // down to the plot bottom; above both the previous frame's curve and the new one, and in the
+    // axis labels below, nothing changes. The display is cut into narrow columns, each repainted
+    // from the higher of its two tops down, and neighbouring columns whose tops differ little
+    // share one area. A stroke reaches 1.25 pixels beyond its line, and its edge pixels one more.
+    // The window gathers these areas until it paints, so however many frames come in between,
+    // the rows of every curve since the last paint are repainted. After a change of the size or
+    // of the strip the previous curve lies elsewhere: all is repainted.
     const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
     const CurveGeometry geometry { getWidth(), getHeight(), showBandActivity };
+    const auto columns = (getWidth() + repaintColumnWidth - 1) / repaintColumnWidth;
 
-    if (! (geometry == previousCurveGeometry))
+    if (columns <= 0 || getHeight() <= 0)
+        return;
+
+    if (! (geometry == previousCurveGeometry) || (int) previousColumnTops.size() != columns)
     {
         previousCurveGeometry = geometry;
-        previousCurveTop = 0.0f;
+        previousColumnTops.assign ((size_t) columns, 0.0f);
     }
 
     updateCurvePoints();
 
-    auto top = (float) area.bottom;
+    columnTops.assign ((size_t) columns, (float) area.bottom);
+    constexpr float reach = 2.25f;
 
-    for (const auto& p : curvePoints)
-        top = juce::jmin (top, p.y);
+    const auto raise = [this, columns] (float left, float right, float top)
+    {
+        const auto first = juce::jlimit (0, columns - 1, (int) std::floor (left) / repaintColumnWidth);
+        const auto last = juce::jlimit (0, columns - 1, (int) std::floor (right) / repaintColumnWidth);
 
-    const auto firstRow = (int) std::floor (juce::jmin (top, previousCurveTop)) - 3;
-    previousCurveTop = top;
+        for (auto c = first; c <= last; ++c)
+            columnTops[(size_t) c] = juce::jmin (columnTops[(size_t) c], top);
+    };
 
-    repaint (0, firstRow, getWidth(), area.bottom + 3 - firstRow);
+    // Each line of the curve, with the strokes' reach around it: in a column that it crosses,
+    // the line is highest at one of the column's sides.
+    for (int i = 0; i + 1 < curvePoints.size(); ++i)
+    {
+        auto p = curvePoints.getReference (i);
+        auto q = curvePoints.getReference (i + 1);
+
+        if (q.x < p.x)
+            std::swap (p, q);
+
+        const auto yAt = [p, q] (float x)
+        {
+            return q.x > p.x ? p.y + (q.y - p.y) * (juce::jlimit (p.x, q.x, x) - p.x) / (q.x - p.x) : juce::jmin (p.y, q.y);
+        };
+
+        const auto firstColumn = (int) std::floor (p.x - reach) / repaintColumnWidth;
+        const auto lastColumn = (int) std::floor (q.x + reach) / repaintColumnWidth;
+
+        for (auto c = juce::jmax (0, firstColumn); c <= juce::jmin (columns - 1, lastColumn); ++c)
+        {
+            const auto left = (float) (c * repaintColumnWidth) - reach, right = (float) ((c + 1) * repaintColumnWidth) + reach;
+            raise ((float) (c * repaintColumnWidth), (float) (c * repaintColumnWidth), juce::jmin (yAt (left), yAt (right)) - reach);
+        }
+    }
+
+    if (curvePoints.size() == 1)
+        raise (curvePoints.getReference (0).x - reach, curvePoints.getReference (0).x + reach, curvePoints.getReference (0).y - reach);
+
+    // The edge that closes the filled area runs from the last point down to the plot bottom at
+    // the first point's x: in each column it is highest at the column's right side.
+    if (curvePoints.size() > 1)
+    {
+        const auto start = juce::Point<float> (curvePoints.getReference (0).x, (float) area.bottom);
+        const auto end = curvePoints.getReference (curvePoints.size() - 1);
+
+        for (int c = 0; c < columns; ++c)
+        {
+            const auto x = juce::jlimit (start.x, end.x, (float) ((c + 1) * repaintColumnWidth));
+            const auto along = end.x > start.x ? (x - start.x) / (end.x - start.x) : 1.0f;
+            raise ((float) (c * repaintColumnWidth), (float) (c * repaintColumnWidth), start.y + along * (end.y - start.y) - 1.0f);
+        }
+    }
+
+    // The columns are gathered into a few areas, each repainted from the highest row of its
+    // columns: an area costs the window about as much as a few thousand pixels, so the split
+    // that costs least in pixels plus areas is taken (found column by column from the left).
+    const auto bottom = area.bottom + 3;
+    constexpr int pixelsPerArea = 5000;
+
+    for (int c = 0; c < columns; ++c)
+    {
+        const auto newTop = columnTops[(size_t) c];
+        columnTops[(size_t) c] = std::floor (juce::jmin (newTop, previousColumnTops[(size_t) c])) - 1.0f;
+        previousColumnTops[(size_t) c] = newTop;
+    }
+
+    const auto columnWidth = [this] (int c) { return juce::jmin (repaintColumnWidth, getWidth() - c * repaintColumnWidth); };
+
+    bestSplitCost.assign ((size_t) columns + 1, 0);
+    bestSplitStart.assign ((size_t) columns + 1, 0);
+
+    for (int end = 1; end <= columns; ++end)
+    {
+        auto top = (float) bottom;
+        int width = 0;
+        bestSplitCost[(size_t) end] = std::numeric_limits<long long>::max();
+
+        for (int start = end - 1; start >= 0; --start)
+        {
+            top = juce::jmin (top, columnTops[(size_t) start]);
+            width += columnWidth (start);
+            const auto cost = bestSplitCost[(size_t) start] + (long long) width * (long long) ((float) bottom - top) + pixelsPerArea;
+
+            if (cost < bestSplitCost[(size_t) end])
+            {
+                bestSplitCost[(size_t) end] = cost;
+                bestSplitStart[(size_t) end] = start;
+            }
+        }
+    }
+
+    for (int end = columns; end > 0;)
+    {
+        const auto start = bestSplitStart[(size_t) end];
+        auto top = (float) bottom;
+
+        for (int c = start; c < end; ++c)
+            top = juce::jmin (top, columnTops[(size_t) c]);
+
+        const auto x = start * repaintColumnWidth;
+        repaint (x, (int) top, juce::jmin (end * repaintColumnWidth, getWidth()) - x, bottom - (int) top);
+        end = start;
+    }
+
 
     if (showBandActivity)
         repaint (0, area.bottom + 12, getWidth(), 8);

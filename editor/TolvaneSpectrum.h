@@ -114,7 +114,7 @@ private:
     juce::uint32 framesKept = 0;
     CurveKey pointsKey, pathsKey;
 
-    // The highest point of the previous frame's curve, and the geometry it was placed in.
+    // The geometry the previous frame's curve was placed in.
     struct CurveGeometry
     {
         int width = 0, height = 0;
@@ -126,7 +126,12 @@ private:
         }
     };
 
-    float previousCurveTop = 0.0f;
+    // The width of the columns repainted separately, and the highest row the previous and the
+    // new curve reach in each.
+    static constexpr int repaintColumnWidth = 16;
+    std::vector<float> previousColumnTops, columnTops;
+    std::vector<long long> bestSplitCost;
+    std::vector<int> bestSplitStart;
     CurveGeometry previousCurveGeometry;
 
     // Background, grid, axis labels and band overlay: everything under the curve.
