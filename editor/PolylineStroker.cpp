@@ -1,9 +1,29 @@
 #include "PolylineStroker.h"
 
+#include <array>
 #include <cmath>
 
 namespace
 {
+    // A flattened arc's step: its cosine and sine, and the cosines of its first multiples below
+    // half a turn.
+    struct ArcSteps
+    {
+        float cosine = 1.0f, sine = 0.0f;
+        std::array<float, 64> cosines {};
+        int count = 0;
+
+        explicit ArcSteps (float step)
+            : cosine (std::cos (step)), sine (std::sin (step))
+        {
+            while (count < (int) cosines.size() && (float) (count + 1) * step < juce::MathConstants<float>::pi)
+            {
+                cosines[(size_t) count] = std::cos ((float) (count + 1) * step);
+                ++count;
+            }
+        }
+    };
+
     // Where the line (x1, y1)-(x2, y2) meets the line (x3, y3)-(x4, y4), and whether it does so
     // within both: the same arithmetic as JUCE's stroker, so that the outlines agree exactly.
     bool lineIntersection (const float x1, const float y1,
@@ -127,7 +147,7 @@ namespace
     // The edge from the end of one section to the start of the next, with the joint between them
     // on the outside of the turn: an arc around the shared point, flattened in steps of the given
     // angle; on the inside of the turn the two edges meet at their intersection.
-    void addEdgeAndJoint (juce::Path& dest, float width, float jointStep, float clearlyWithinStep,
+    void addEdgeAndJoint (juce::Path& dest, float width, float jointStep, float clearlyWithinStep, const ArcSteps* arc,
                           float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                           float midX, float midY)
     {
@@ -155,6 +175,30 @@ namespace
 
         if (ax * bx + ay * by >= clearlyWithinStep * width * width)
         {
+            dest.lineTo (x3, y3);
+            return;
+        }
+
+        // Without the angles: the arc's points are the first radius turned by one step after
+        // another towards the second, as many as whole steps fit strictly inside the turn (told
+        // by the turn's cosine). A turn of exactly half a circle has no shorter way round: the
+        // angles decide it, as below.
+        const auto turn = bx * ay - by * ax;
+
+        if (arc != nullptr && turn != 0.0f)
+        {
+            const auto cosine = (ax * bx + ay * by) / (width * width);
+            const auto sine = turn > 0.0f ? arc->sine : -arc->sine;
+            auto px = ax, py = ay;
+
+            for (int k = 0; k < arc->count && arc->cosines[(size_t) k] > cosine; ++k)
+            {
+                const auto nx = px * arc->cosine + py * sine;
+                py = py * arc->cosine - px * sine;
+                px = nx;
+                dest.lineTo (midX + px, midY + py);
+            }
+
             dest.lineTo (x3, y3);
             return;
         }
@@ -325,6 +369,11 @@ void PolylineStroker::addSubPath (juce::Path& dest, float width, float jointStep
     // is far more than the rounding of the products that give the turn's cosine).
     const auto clearlyWithinStep = std::cos (jointStep) + 1.0e-4f;
 
+    // JUCE's own step keeps JUCE's arithmetic, so that the outline is exactly JUCE's; a coarser
+    // step turns the radius instead of taking sines and cosines of angles.
+    const ArcSteps steps (jointStep);
+    const auto* arc = jointStep == juceJointStep || jointStep < 0.05f ? nullptr : &steps;
+
     const auto& first = sections.getReference (0);
     auto lastX1 = first.lx1, lastY1 = first.ly1, lastX2 = first.lx2, lastY2 = first.ly2;
 
@@ -334,7 +383,7 @@ void PolylineStroker::addSubPath (juce::Path& dest, float width, float jointStep
     for (int i = 1; i < sections.size(); ++i)
     {
         const auto& s = sections.getReference (i);
-        addEdgeAndJoint (dest, width, jointStep, clearlyWithinStep, lastX1, lastY1, lastX2, lastY2, s.lx1, s.ly1, s.lx2, s.ly2, s.x1, s.y1);
+        addEdgeAndJoint (dest, width, jointStep, clearlyWithinStep, arc, lastX1, lastY1, lastX2, lastY2, s.lx1, s.ly1, s.lx2, s.ly2, s.x1, s.y1);
 
         lastX1 = s.lx1;
         lastY1 = s.ly1;
@@ -355,7 +404,7 @@ void PolylineStroker::addSubPath (juce::Path& dest, float width, float jointStep
     for (int i = sections.size() - 1; --i >= 0;)
     {
         const auto& s = sections.getReference (i);
-        addEdgeAndJoint (dest, width, jointStep, clearlyWithinStep, lastX1, lastY1, lastX2, lastY2, s.rx1, s.ry1, s.rx2, s.ry2, s.x2, s.y2);
+        addEdgeAndJoint (dest, width, jointStep, clearlyWithinStep, arc, lastX1, lastY1, lastX2, lastY2, s.rx1, s.ry1, s.rx2, s.ry2, s.x2, s.y2);
 
         lastX1 = s.rx1;
         lastY1 = s.ry1;
