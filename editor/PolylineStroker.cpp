@@ -1,5 +1,7 @@
 #include "PolylineStroker.h"
 
+#include "ScanlineFiller.h"
+
 #include <array>
 #include <cmath>
 
@@ -147,7 +149,8 @@ namespace
     // The edge from the end of one section to the start of the next, with the joint between them
     // on the outside of the turn: an arc around the shared point, flattened in steps of the given
     // angle; on the inside of the turn the two edges meet at their intersection.
-    void addEdgeAndJoint (juce::Path& dest, float width, float jointStep, float clearlyWithinStep, const ArcSteps* arc,
+    template <class Outline>
+    void addEdgeAndJoint (Outline& dest, float width, float jointStep, float clearlyWithinStep, const ArcSteps* arc,
                           float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                           float midX, float midY)
     {
@@ -241,7 +244,8 @@ namespace
     }
 
     // A round end from (x1, y1) to (x2, y2) on either side of a line's end: two cubic quarters.
-    void addRoundEnd (juce::Path& dest, float x1, float y1, float x2, float y2, float width)
+    template <class Outline>
+    void addRoundEnd (Outline& dest, float x1, float y1, float x2, float y2, float width)
     {
         auto dx = x2 - x1;
         auto dy = y2 - y1;
@@ -295,10 +299,8 @@ void PolylineStroker::createStroke (juce::Path& dest, const juce::Path& source, 
         return;
 
     const auto width = 0.5f * thickness;
-    constexpr float minSegmentLength = 0.0001f;
 
-    // The sections of each sub-path with their two edges, then the outline around them: along
-    // the left edges, round the end, back along the right edges and round the start.
+    // The sections of each sub-path with their two edges, then the outline around them.
     juce::PathFlatteningIterator it (source, {}, juce::Path::defaultToleranceForMeasurement);
     sections.clearQuick();
 
@@ -318,53 +320,86 @@ void PolylineStroker::createStroke (juce::Path& dest, const juce::Path& source, 
             l.y1 = it.y1;
         }
 
-        l.x2 = it.x2;
-        l.y2 = it.y2;
-
-        auto dx = l.x2 - l.x1;
-        auto dy = l.y2 - l.y1;
-        const auto hypotSquared = dx * dx + dy * dy;
-
-        // Lines shorter than the smallest length are merged into the next one.
-        if (hypotSquared > minSegmentLength || it.isLastInSubpath())
-        {
-            const auto len = std::sqrt (hypotSquared);
-
-            if (len == 0.0f)
-            {
-                l.rx1 = l.rx2 = l.lx1 = l.lx2 = l.x1;
-                l.ry1 = l.ry2 = l.ly1 = l.ly2 = l.y1;
-            }
-            else
-            {
-                const auto offset = width / len;
-                dx *= offset;
-                dy *= offset;
-
-                l.rx2 = l.x1 - dy;
-                l.ry2 = l.y1 + dx;
-                l.lx1 = l.x1 + dy;
-                l.ly1 = l.y1 - dx;
-
-                l.lx2 = l.x2 + dy;
-                l.ly2 = l.y2 - dx;
-                l.rx1 = l.x2 - dy;
-                l.ry1 = l.y2 + dx;
-            }
-
-            sections.add (l);
-
-            l.x1 = it.x2;
-            l.y1 = it.y2;
-        }
+        addSection (l, it.x2, it.y2, width, it.isLastInSubpath());
     }
 
     if (! sections.isEmpty())
         addSubPath (dest, width, jointStep);
 }
 
-void PolylineStroker::addSubPath (juce::Path& dest, float width, float jointStep) const
+template <class Outline>
+void PolylineStroker::createStroke (Outline& dest, const juce::Point<float>* points, int numPoints, float thickness, float jointStep)
 {
+    if (thickness <= 0.0f || numPoints < 2)
+        return;
+
+    const auto width = 0.5f * thickness;
+    sections.clearQuick();
+
+    LineSection l {};
+    l.x1 = points[0].x;
+    l.y1 = points[0].y;
+
+    for (int i = 1; i < numPoints; ++i)
+        addSection (l, points[i].x, points[i].y, width, i == numPoints - 1);
+
+    if (! sections.isEmpty())
+        addSubPath (dest, width, jointStep);
+}
+
+template void PolylineStroker::createStroke (juce::Path&, const juce::Point<float>*, int, float, float);
+template void PolylineStroker::createStroke (ScanlineFiller::Outline&, const juce::Point<float>*, int, float, float);
+
+void PolylineStroker::addSection (LineSection& l, float x2, float y2, float width, bool lastInSubPath)
+{
+    constexpr float minSegmentLength = 0.0001f;
+
+    l.x2 = x2;
+    l.y2 = y2;
+
+    auto dx = l.x2 - l.x1;
+    auto dy = l.y2 - l.y1;
+    const auto hypotSquared = dx * dx + dy * dy;
+
+    // Lines shorter than the smallest length are merged into the next one.
+    if (hypotSquared > minSegmentLength || lastInSubPath)
+    {
+        const auto len = std::sqrt (hypotSquared);
+
+        if (len == 0.0f)
+        {
+            l.rx1 = l.rx2 = l.lx1 = l.lx2 = l.x1;
+            l.ry1 = l.ry2 = l.ly1 = l.ly2 = l.y1;
+        }
+        else
+        {
+            const auto offset = width / len;
+            dx *= offset;
+            dy *= offset;
+
+            l.rx2 = l.x1 - dy;
+            l.ry2 = l.y1 + dx;
+            l.lx1 = l.x1 + dy;
+            l.ly1 = l.y1 - dx;
+
+            l.lx2 = l.x2 + dy;
+            l.ly2 = l.y2 - dx;
+            l.rx1 = l.x2 - dy;
+            l.ry1 = l.y2 + dx;
+        }
+
+        sections.add (l);
+
+        l.x1 = x2;
+        l.y1 = y2;
+    }
+}
+
+template <class Outline>
+void PolylineStroker::addSubPath (Outline& dest, float width, float jointStep) const
+{
+    // The outline around the sections: along the left edges, round the end, back along the
+    // right edges and round the start.
     // The cosine of a turn a little smaller than one step (a ten-thousandth of a cosine's range
     // is far more than the rounding of the products that give the turn's cosine).
     const auto clearlyWithinStep = std::cos (jointStep) + 1.0e-4f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -102,116 +103,172 @@ namespace
     };
 }
 
-void ScanlineFiller::fillPath (const juce::Image::BitmapData& dest, int firstRow, int endRow, const juce::Path& path,
+void ScanlineFiller::fillPath (const juce::Image::BitmapData& dest, int first, int end, const juce::Path& path,
                                const juce::AffineTransform& transform, juce::Colour colour,
                                const juce::Image::BitmapData* covered)
 {
-    jassert (dest.pixelFormat == juce::Image::RGB && dest.pixelStride == (int) sizeof (juce::PixelRGB));
-    jassert (covered == nullptr || (covered->pixelFormat == juce::Image::RGB && covered->width == dest.width
-                                    && covered->height == dest.height));
-    jassert (dest.width <= maximumWidth && dest.height <= maximumHeight);
+    first = juce::jmax (first, 0);
+    end = juce::jmin (end, dest.height);
 
-    firstRow = juce::jmax (firstRow, 0);
-    endRow = juce::jmin (endRow, dest.height);
-
-    if (firstRow >= endRow || dest.width <= 0 || dest.width > maximumWidth || dest.height > maximumHeight || colour.isTransparent())
+    if (first >= end || dest.width <= 0)
         return;
 
     // As JUCE's renderer: nothing at all when the path's bounds miss the rows.
-    const juce::Rectangle<int> clip (0, firstRow, dest.width, endRow - firstRow);
+    const juce::Rectangle<int> clip (0, first, dest.width, end - first);
 
     if (! path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clip))
         return;
 
-    addEdges (path, transform, firstRow, endRow, dest.width);
+    beginFill (dest.width, first, end);
+
+    for (juce::PathFlatteningIterator iter (path, transform); iter.next();)
+        addLine (iter.x1, iter.y1, iter.x2, iter.y2);
+
+    finishFill (dest, colour, path.isUsingNonZeroWinding(), covered);
+}
+
+void ScanlineFiller::beginFill (int imageWidth, int first, int end)
+{
+    jassert (imageWidth <= maximumWidth && end - first <= maximumHeight);
+
+    firstRow = first;
+    numRows = juce::jlimit (0, maximumHeight, end - first);
+    width = juce::jlimit (0, maximumWidth, imageWidth);
+    numEdges = 0;
+    hasPrevious = false;
+
+    xBits = bitsFor (subPixels * juce::jmax (1, width));
+    rowBits = bitsFor (juce::jmax (1, numRows));
+    rowShift = levelBits + xBits;
+    rightLimit = subPixels * width;
+    topLimit = subPixels * firstRow;
+    heightLimit = subPixels * numRows;
+}
+
+void ScanlineFiller::addLine (float x1, float y1, float x2, float y2)
+{
+    // The line is cut into pieces that stay within one row, at most a pixel's worth of x apart;
+    // each piece adds its height, signed by the line's direction, at the x of its middle. The
+    // arithmetic, roundings included, is that of juce::EdgeTable. A line usually starts where the
+    // one before ended, so its start's rounding is known already.
+    const auto roundedY1 = hasPrevious && y1 == previousY ? previousRoundedY : juce::roundToInt (y1 * 256.0f);
+    const auto roundedY2 = juce::roundToInt (y2 * 256.0f);
+    previousY = y2;
+    previousRoundedY = roundedY2;
+    hasPrevious = true;
+
+    if (roundedY1 == roundedY2 || width <= 0)
+        return;
+
+    const auto startY = roundedY1 - topLimit;
+    const auto endY = roundedY2 - topLimit;
+    const auto downwards = startY > endY;
+    auto top = juce::jmax (downwards ? endY : startY, 0);
+    const auto bottom = juce::jmin (downwards ? startY : endY, heightLimit);
+
+    if (top >= bottom)
+        return;
+
+    const double startX = 256.0f * x1;
+    const double multiplier = (x2 - x1) / (y2 - y1);
+    const auto slope = (int) std::abs (multiplier);
+    const auto stepSize = slope == 0 ? 256 : juce::jlimit (1, 256, 256 / (1 + slope));
+    const auto direction = downwards ? 1 : -1;
+
+    // Room for every piece: at most one per step and one more per row the line starts in.
+    const auto needed = numEdges + (size_t) ((bottom - top) / stepSize + (bottom - top) / subPixels + 2);
+
+    if (needed > edgeCapacity)
+        reserveEdges (needed);
+
+    auto* out = edgeData.get() + numEdges;
+
+    do
+    {
+        const auto step = juce::jmin (stepSize, bottom - top, 256 - (top & 255));
+        const auto x = juce::jlimit (0, rightLimit - 1, juce::roundToInt (startX + multiplier * ((top + (step >> 1)) - startY)));
+
+        *out++ = ((std::uint64_t) (top >> 8) << rowShift) | ((std::uint64_t) x << levelBits)
+               | (std::uint64_t) (direction * step + windingOffset);
+        top += step;
+    }
+    while (top < bottom);
+
+    numEdges = (size_t) (out - edgeData.get());
+}
+
+void ScanlineFiller::finishFill (const juce::Image::BitmapData& dest, juce::Colour colour, bool nonZeroWinding,
+                                 const juce::Image::BitmapData* covered)
+{
+    jassert (dest.pixelFormat == juce::Image::RGB && dest.pixelStride == (int) sizeof (juce::PixelRGB));
+    jassert (dest.width == width && firstRow >= 0 && firstRow + numRows <= dest.height);
+    jassert (covered == nullptr || (covered->pixelFormat == juce::Image::RGB && covered->width == dest.width
+                                    && covered->height == dest.height));
+
+    if (numEdges == 0 || colour.isTransparent() || dest.width != width || firstRow < 0 || firstRow + numRows > dest.height)
+        return;
+
     sortEdges();
 
     if (covered != nullptr)
     {
         BlendColourOrCopy filler (dest, colour, *covered);
-        fillRows (filler, firstRow, path.isUsingNonZeroWinding());
+        fillRows (filler, nonZeroWinding);
     }
     else
     {
         BlendColour filler (dest, colour);
-        fillRows (filler, firstRow, path.isUsingNonZeroWinding());
+        fillRows (filler, nonZeroWinding);
     }
 }
 
-void ScanlineFiller::addEdges (const juce::Path& path, const juce::AffineTransform& transform, int firstRow, int endRow, int width)
+ScanlineFiller::Outline::Outline (ScanlineFiller& filler, const juce::AffineTransform& t)
+    : owner (filler), transform (t), identity (t.isIdentity())
 {
-    const auto numRows = endRow - firstRow;
-    numEdges = 0;
-    xBits = bitsFor (subPixels * width);
-    rowBits = bitsFor (numRows);
-    const auto rowShift = levelBits + xBits;
+}
 
-    // Each line of the flattened path is cut into pieces that stay within one row, at most a
-    // pixel's worth of x apart; each piece adds its height, signed by the line's direction, at
-    // the x of its middle. The arithmetic, roundings included, is that of juce::EdgeTable.
-    const auto leftLimit = 0;
-    const auto rightLimit = subPixels * width;
-    const auto topLimit = subPixels * firstRow;
-    const auto heightLimit = subPixels * numRows;
+juce::Point<float> ScanlineFiller::Outline::place (float x, float y) const noexcept
+{
+    // As juce::PathFlatteningIterator places a path's points.
+    if (! identity)
+        transform.transformPoint (x, y);
 
-    juce::PathFlatteningIterator iter (path, transform);
+    return { x, y };
+}
 
-    while (iter.next())
-    {
-        auto y1 = juce::roundToInt (iter.y1 * 256.0f);
-        auto y2 = juce::roundToInt (iter.y2 * 256.0f);
+void ScanlineFiller::Outline::startNewSubPath (float x, float y)
+{
+    current = subPathStart = place (x, y);
+}
 
-        if (y1 == y2)
-            continue;
+void ScanlineFiller::Outline::lineTo (float x, float y)
+{
+    const auto next = place (x, y);
+    owner.addLine (current.x, current.y, next.x, next.y);
+    current = next;
+}
 
-        y1 -= topLimit;
-        y2 -= topLimit;
+void ScanlineFiller::Outline::cubicTo (float x1, float y1, float x2, float y2, float x3, float y3)
+{
+    // Flattened as the renderer flattens a path: its points placed first, then divided in the
+    // image's pixels to the same tolerance.
+    const auto c1 = place (x1, y1), c2 = place (x2, y2), c3 = place (x3, y3);
+    curve.clear();
+    curve.startNewSubPath (current);
+    curve.cubicTo (c1, c2, c3);
 
-        const auto startY = y1;
-        int direction = -1;
+    for (juce::PathFlatteningIterator iter (curve); iter.next();)
+        owner.addLine (iter.x1, iter.y1, iter.x2, iter.y2);
 
-        if (y1 > y2)
-        {
-            std::swap (y1, y2);
-            direction = 1;
-        }
+    current = c3;
+}
 
-        if (y1 < 0)
-            y1 = 0;
+void ScanlineFiller::Outline::closeSubPath()
+{
+    if (current != subPathStart)
+        owner.addLine (current.x, current.y, subPathStart.x, subPathStart.y);
 
-        if (y2 > heightLimit)
-            y2 = heightLimit;
-
-        if (y1 >= y2)
-            continue;
-
-        const double startX = 256.0f * iter.x1;
-        const double multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
-        const auto slope = (int) std::abs (multiplier);
-        const auto stepSize = slope == 0 ? 256 : juce::jlimit (1, 256, 256 / (1 + slope));
-
-        // Room for every piece: at most one per step and one more per row the line starts in.
-        reserveEdges (numEdges + (size_t) ((y2 - y1) / stepSize + (y2 - y1) / subPixels + 2));
-        auto* out = edgeData.get() + numEdges;
-
-        do
-        {
-            const auto step = juce::jmin (stepSize, y2 - y1, 256 - (y1 & 255));
-            auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
-
-            if (x < leftLimit)
-                x = leftLimit;
-            else if (x >= rightLimit)
-                x = rightLimit - 1;
-
-            *out++ = ((std::uint64_t) (y1 / subPixels) << rowShift) | ((std::uint64_t) x << levelBits)
-                   | (std::uint64_t) (direction * step + windingOffset);
-            y1 += step;
-        }
-        while (y1 < y2);
-
-        numEdges = (size_t) (out - edgeData.get());
-    }
+    current = subPathStart;
 }
 
 void ScanlineFiller::reserveEdges (size_t count)
@@ -275,9 +332,8 @@ void ScanlineFiller::sortEdges()
 }
 
 template <class Filler>
-void ScanlineFiller::fillRows (Filler& filler, int firstRow, bool nonZeroWinding)
+void ScanlineFiller::fillRows (Filler& filler, bool nonZeroWinding)
 {
-    const auto rowShift = levelBits + xBits;
     const auto xMask = ((std::uint64_t) 1 << xBits) - 1;
 
     const auto* edges = edgeData.get();
@@ -339,7 +395,8 @@ void ScanlineFiller::fillRows (Filler& filler, int firstRow, bool nonZeroWinding
             continue;
 
         // The runs become pixels as JUCE's edge-table walk makes them: a pixel that several runs
-        // share gets the sum of their levels weighted by the 256ths of it each covers.
+        // share gets the sum of their levels weighted by the 256ths of it each covers. Every x,
+        // level and sum here is positive, so the walk's divisions by 256 are shifts.
         filler.setRow (row);
 
         const int* item = runs.data();
@@ -352,17 +409,17 @@ void ScanlineFiller::fillRows (Filler& filler, int firstRow, bool nonZeroWinding
             const auto endX = item[2];
             item += 2;
 
-            const auto endOfRun = endX / subPixels;
+            const auto endOfRun = endX >> 8;
 
-            if (endOfRun == x / subPixels)
+            if (endOfRun == (x >> 8))
             {
                 accumulator += (endX - x) * runLevel;
             }
             else
             {
                 accumulator += (subPixels - (x & 0xff)) * runLevel;
-                accumulator /= subPixels;
-                x /= subPixels;
+                accumulator >>= 8;
+                x >>= 8;
 
                 if (accumulator > 0)
                 {
@@ -386,11 +443,11 @@ void ScanlineFiller::fillRows (Filler& filler, int firstRow, bool nonZeroWinding
             x = endX;
         }
 
-        accumulator /= subPixels;
+        accumulator >>= 8;
 
         if (accumulator > 0)
         {
-            x /= subPixels;
+            x >>= 8;
 
             if (accumulator >= 255)
                 filler.pixelFull (x);

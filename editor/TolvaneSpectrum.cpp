@@ -15,6 +15,13 @@ namespace
     constexpr float labelledLevels[] { -96.0f, -72.0f, -48.0f, -24.0f, 0.0f };
 
     constexpr float floorDecibels = -120.0f;
+
+    // The curve: the area under it, a wide faint stroke and the line, in the accent colour.
+    const auto fillColour = paletteAccent.withAlpha ((juce::uint8) 0x14);
+    const auto glowColour = paletteAccent.withAlpha ((juce::uint8) 0x33);
+    const auto lineColour = paletteAccent.withAlpha ((juce::uint8) 0xe6);
+    constexpr float glowThickness = 2.5f;
+    constexpr float lineThickness = 1.2f;
     constexpr int maxBands = 4;
 }
 
@@ -396,7 +403,6 @@ void TolvaneSpectrum::updateCurvePoints()
         return;
 
     pointsKey = key;
-    pathsKey = {};
 
     computeBinMeans();
 
@@ -413,29 +419,17 @@ void TolvaneSpectrum::updateCurvePoints()
     }
 }
 
-void TolvaneSpectrum::updateCurvePaths()
+void TolvaneSpectrum::updateLinePoints()
 {
     updateCurvePoints();
 
     const auto key = currentCurveKey();
 
-    if (key == pathsKey)
+    if (key == linePointsKey)
         return;
 
-    pathsKey = key;
-
-    const auto plotBottom = plotAreaFor (getWidth(), getHeight(), showBandActivity).bottom;
-
-    curvePath.clear();
-    fillPath.clear();
-
-    for (int i = 0; i < curvePoints.size(); ++i)
-    {
-        if (i == 0)
-            fillPath.startNewSubPath (curvePoints.getReference (i).x, (float) plotBottom);
-        else
-            fillPath.lineTo (curvePoints.getReference (i));
-    }
+    linePointsKey = key;
+    linePoints.clearQuick();
 
     // The line runs through every point, except that a run of points on one vertical line (the
     // bins above 20 kHz, all on the right edge) is walked once from its first point through its
@@ -466,25 +460,58 @@ void TolvaneSpectrum::updateCurvePaths()
             if (k <= previous || k > end)
                 continue;
 
-            if (k == 0)
-                curvePath.startNewSubPath (curvePoints.getReference (k));
-            else
-                curvePath.lineTo (curvePoints.getReference (k));
-
+            linePoints.add (curvePoints.getReference (k));
             previous = k;
         }
 
         i = end + 1;
+    }
+}
+
+void TolvaneSpectrum::updateCurvePaths()
+{
+    updateLinePoints();
+
+    const auto key = currentCurveKey();
+
+    if (key == pathsKey)
+        return;
+
+    pathsKey = key;
+
+    const auto plotBottom = plotAreaFor (getWidth(), getHeight(), showBandActivity).bottom;
+
+    fillPath.clear();
+
+    for (int i = 0; i < curvePoints.size(); ++i)
+    {
+        if (i == 0)
+            fillPath.startNewSubPath (curvePoints.getReference (i).x, (float) plotBottom);
+        else
+            fillPath.lineTo (curvePoints.getReference (i));
     }
 
     // The fill area is closed by a straight edge from the last point back to (x0, B). JUCE's
     // software renderer leaves an open sub-path unfilled, so the edge is added explicitly.
     fillPath.closeSubPath();
 
-    // The strokes have round joints and ends; their outlines come from the stroker, whose
-    // coarser joint arcs spare the renderer most of the curve's vertices.
-    stroker.createStroke (glowOutline, curvePath, 2.5f, PolylineStroker::jointStepFor (1.25f, curveJointDeviation));
-    stroker.createStroke (lineOutline, curvePath, 1.2f, PolylineStroker::jointStepFor (0.6f, curveJointDeviation));
+    for (auto [outline, thickness] : { std::pair { &glowOutline, glowThickness }, std::pair { &lineOutline, lineThickness } })
+    {
+        outline->clear();
+        outline->setUsingNonZeroWinding (true);
+        stroker.createStroke (*outline, linePoints.getRawDataPointer(), linePoints.size(), thickness, strokeJointStep (thickness));
+    }
+}
+
+float TolvaneSpectrum::strokeJointStep (float thickness) noexcept
+{
+    return PolylineStroker::jointStepFor (thickness / 2.0f, curveJointDeviation);
+}
+
+std::array<const juce::Path*, 3> TolvaneSpectrum::curveOutlines()
+{
+    updateCurvePaths();
+    return { &fillPath, &glowOutline, &lineOutline };
 }
 
 void TolvaneSpectrum::composeRows (int first, int end, float scale)
@@ -503,26 +530,48 @@ void TolvaneSpectrum::composeRows (int first, int end, float scale)
 
     const auto transform = juce::approximatelyEqual (scale, 1.0f) ? juce::AffineTransform() : juce::AffineTransform::scale (scale);
 
-    // The area under the curve, then the wide faint stroke, then the line. The area takes the
-    // pixels it covers fully from the static layer with the fill's colour over it.
-    if (composedLayer.getWidth() <= ScanlineFiller::maximumWidth)
+    if (composedLayer.getWidth() > ScanlineFiller::maximumWidth)
     {
-        const juce::Image::BitmapData filled (filledLayer, juce::Image::BitmapData::readOnly);
-        filler.fillPath (dest, first, end, fillPath, transform, paletteAccent.withAlpha ((juce::uint8) 0x14), &filled);
-        filler.fillPath (dest, first, end, glowOutline, transform, paletteAccent.withAlpha ((juce::uint8) 0x33));
-        filler.fillPath (dest, first, end, lineOutline, transform, paletteAccent.withAlpha ((juce::uint8) 0xe6));
-    }
-    else
-    {
+        updateCurvePaths();
         juce::Graphics g (composedLayer);
         g.reduceClipRegion (0, first, composedLayer.getWidth(), end - first);
         g.addTransform (transform);
-        g.setColour (paletteAccent.withAlpha ((juce::uint8) 0x14));
+        g.setColour (fillColour);
         g.fillPath (fillPath);
-        g.setColour (paletteAccent.withAlpha ((juce::uint8) 0x33));
+        g.setColour (glowColour);
         g.fillPath (glowOutline);
-        g.setColour (paletteAccent.withAlpha ((juce::uint8) 0xe6));
+        g.setColour (lineColour);
         g.fillPath (lineOutline);
+        return;
+    }
+
+    // The area under the curve, then the wide faint stroke, then the line, each handed to the
+    // filler line by line as it is made. The area takes the pixels it covers fully from the
+    // static layer with the fill's colour over it.
+    updateLinePoints();
+
+    const auto plotBottom = (float) plotAreaFor (getWidth(), getHeight(), showBandActivity).bottom;
+    const juce::Image::BitmapData filled (filledLayer, juce::Image::BitmapData::readOnly);
+    ScanlineFiller::Outline outline (filler, transform);
+
+    filler.beginFill (dest.width, first, end);
+
+    for (int i = 0; i < curvePoints.size(); ++i)
+    {
+        if (i == 0)
+            outline.startNewSubPath (curvePoints.getReference (i).x, plotBottom);
+        else
+            outline.lineTo (curvePoints.getReference (i).x, curvePoints.getReference (i).y);
+    }
+
+    outline.closeSubPath();
+    filler.finishFill (dest, fillColour, true, &filled);
+
+    for (auto [colour, thickness] : { std::pair { glowColour, glowThickness }, std::pair { lineColour, lineThickness } })
+    {
+        filler.beginFill (dest.width, first, end);
+        stroker.createStroke (outline, linePoints.getRawDataPointer(), linePoints.size(), thickness, strokeJointStep (thickness));
+        filler.finishFill (dest, colour, true);
     }
 }
 
@@ -548,7 +597,7 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
         filledLayer = staticLayer.createCopy();
         {
             juce::Graphics layerGraphics (filledLayer);
-            layerGraphics.setColour (paletteAccent.withAlpha ((juce::uint8) 0x14));
+            layerGraphics.setColour (fillColour);
             layerGraphics.fillAll();
         }
 
@@ -562,8 +611,6 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
     {
         // The curve is composed over the static layer in the rows being repainted (with a row
         // to spare on either side when the screen's scale is not 1, for the image's smoothing).
-        updateCurvePaths();
-
         const auto clip = g.getClipBounds();
         const auto spare = juce::approximatelyEqual (scale, 1.0f) ? 0 : 2;
         composeRows ((int) std::floor ((float) clip.getY() * scale) - spare, (int) std::ceil ((float) clip.getBottom() * scale) + spare, scale);

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <vector>
 
 // The running magnitude spectrum on a logarithmic frequency axis (20 Hz to 20 kHz) against a
@@ -65,6 +66,10 @@ public:
     std::vector<AxisLabel> bandNameLabels() const;
     const juce::Font& getBandFont() const noexcept      { return bandFont; }
 
+    // The outlines the curve of the current frames is drawn with, in the order they are filled:
+    // the area under the curve, the wide faint stroke and the line (empty before the first frame).
+    std::array<const juce::Path*, 3> curveOutlines();
+
     // How far the flattened round joints of the curve's strokes may lie inside the true arcs, in
     // pixels: a twentieth of a pixel, far finer than the 0.6 pixel to which the renderer itself
     // flattens curves.
@@ -85,10 +90,13 @@ public:
 private:
     void computeBinMeans();
 
-    // The points of the curve, one per bin, for the current frames and geometry, and the paths
-    // paint fills: the area under the curve and the outlines of its two strokes.
+    // The points of the curve, one per bin, for the current frames and geometry; the points its
+    // strokes run through; and, made only when asked for, the outlines of the area under the
+    // curve and of the two strokes as paths.
     void updateCurvePoints();
+    void updateLinePoints();
     void updateCurvePaths();
+    static float strokeJointStep (float thickness) noexcept;
 
     // Repaints the part of the display that a new frame can change: the rows the previous and
     // the new curve reach, and the activity strip.
@@ -112,7 +120,7 @@ private:
 
     // Counts the frames kept, so that the curve knows when it is out of date.
     juce::uint32 framesKept = 0;
-    CurveKey pointsKey, pathsKey;
+    CurveKey pointsKey, linePointsKey, pathsKey;
 
     // The geometry the previous frame's curve was placed in.
     struct CurveGeometry
@@ -161,8 +169,8 @@ private:
     StaticLayerKey staticLayerKey;
 
     juce::Array<float> binMeans;
-    juce::Path curvePath, fillPath, glowOutline, lineOutline;
-    juce::Array<juce::Point<float>> curvePoints;
+    juce::Path fillPath, glowOutline, lineOutline;
+    juce::Array<juce::Point<float>> curvePoints, linePoints;
     PolylineStroker stroker;
     ScanlineFiller filler;
     juce::StringArray frequencyLabels, levelLabels, bandLabels;

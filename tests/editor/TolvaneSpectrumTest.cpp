@@ -590,6 +590,69 @@ TEST (TolvaneSpectrum, NoActivityStripUnlessShown)
     });
 }
 
+TEST (TolvaneSpectrum, TheCurveHasThePixelsOfJucesFillsOfItsOutlines)
+{
+    // The display composes its curve itself, over an image of its grid, labels and band overlay.
+    // The result is what JUCE's renderer gives when it fills the curve's three outlines over
+    // the display without a curve, pixel for pixel, at the screen's scale and at twice it.
+    juce::Random random (4);
+    std::vector<std::vector<float>> frames;
+
+    for (int i = 0; i < 8; ++i)
+        frames.push_back (frameOf ([&random] (float f) { return (0.05f + random.nextFloat()) * 0.3f / (1.0f + f / 300.0f); }, 48000.0f));
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE ("scale " + std::to_string (scale));
+
+        TolvaneSpectrum withCurve, without;
+
+        for (auto* s : { &withCurve, &without })
+        {
+            s->setSize (904, 198);
+            s->showBandActivity = true;
+            s->setBandOverlay (3, true);
+        }
+
+        for (const auto& frame : frames)
+            push (withCurve, frame, 1, 48000.0f);
+
+        const auto size = [scale] (int n) { return juce::roundToInt ((float) n * scale); };
+        const auto composed = ControlRendering::draw (size (904), size (198), [&] (juce::Graphics& g)
+        {
+            g.addTransform (juce::AffineTransform::scale (scale));
+            withCurve.paintEntireComponent (g, false);
+        });
+
+        const auto outlines = withCurve.curveOutlines();
+        const juce::Colour colours[] { fillColour, glowColour, lineColour };
+        const auto filled = ControlRendering::draw (size (904), size (198), [&] (juce::Graphics& g)
+        {
+            g.addTransform (juce::AffineTransform::scale (scale));
+            without.paintEntireComponent (g, false);
+
+            for (size_t i = 0; i < outlines.size(); ++i)
+            {
+                g.setColour (colours[i]);
+                g.fillPath (*outlines[i]);
+            }
+        });
+
+        // Everything above the activity strip (which only the display with a curve shows).
+        const auto stripTop = size (TolvaneSpectrum::plotAreaFor (904, 198, true).bottom + 13);
+        int differing = 0;
+
+        for (int y = 0; y < stripTop; ++y)
+            for (int x = 0; x < composed.getWidth(); ++x)
+                differing += composed.getPixelAt (x, y) != filled.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0);
+
+        // And the curve is there: the outlines cover a good part of the plot.
+        EXPECT_GT (outlines[1]->getBounds().getWidth(), 880.0f);
+    }
+}
+
 TEST (TolvaneSpectrum, APushRepaintsWhatItChangesAndAnUnchangedPictureNothing)
 {
     // The display in a window whose peer records what is asked to be repainted: every pixel a
