@@ -335,112 +335,88 @@ template <class Filler>
 void ScanlineFiller::fillRows (Filler& filler, bool nonZeroWinding)
 {
     const auto xMask = ((std::uint64_t) 1 << xBits) - 1;
+    const auto* edge = edgeData.get();
+    const auto* const end = edge + numEdges;
 
-    const auto* edges = edgeData.get();
-
-    for (size_t start = 0; start < numEdges;)
+    while (edge < end)
     {
-        const auto rowKey = edges[start] >> rowShift;
-        auto end = start + 1;
+        // One row. Its edges come in x order; those at one x are merged, and the running winding,
+        // made absolute and limited to 255 by the winding rule, is the level of the run from that
+        // x to the next. The runs become pixels as JUCE's edge-table walk makes them: a pixel
+        // that several runs share gets the sum of their levels weighted by the 256ths of it each
+        // covers. Every x, level and sum here is positive, so the divisions by 256 are shifts.
+        const auto rowKey = *edge >> rowShift;
+        filler.setRow (firstRow + (int) rowKey);
 
-        while (end < numEdges && (edges[end] >> rowShift) == rowKey)
-            ++end;
+        int winding = 0, runLevel = 0, accumulator = 0;
+        int x = -1;
 
-        const auto row = firstRow + (int) rowKey;
-
-        // The edges in x order, those at one x merged, become runs: an x and the level from there
-        // to the next x, the running winding made absolute and limited to 255 by the winding
-        // rule; the last run's level is 0.
-        runs.resize (2 * (end - start));
-        auto* out = runs.data();
-        int level = 0;
-
-        for (auto i = start; i < end;)
+        for (;;)
         {
-            const auto x = (edges[i] >> levelBits) & xMask;
+            const auto key = *edge >> levelBits;
+            const auto endX = (int) (key & xMask);
 
             do
             {
-                level += (int) (edges[i] & levelMask) - windingOffset;
-                ++i;
+                winding += (int) (*edge & levelMask) - windingOffset;
+                ++edge;
             }
-            while (i < end && ((edges[i] >> levelBits) & xMask) == x);
+            while (edge < end && (*edge >> levelBits) == key);
 
-            auto corrected = std::abs (level);
-
-            if (corrected >= subPixels)
+            if (x >= 0)
             {
-                if (nonZeroWinding)
+                const auto endOfRun = endX >> 8;
+
+                if (endOfRun == (x >> 8))
                 {
-                    corrected = 255;
+                    accumulator += (endX - x) * runLevel;
                 }
                 else
                 {
-                    corrected &= 511;
+                    accumulator += (subPixels - (x & 0xff)) * runLevel;
+                    accumulator >>= 8;
+                    x >>= 8;
 
-                    if (corrected >= subPixels)
-                        corrected = 511 - corrected;
+                    if (accumulator > 0)
+                    {
+                        if (accumulator >= 255)
+                            filler.pixelFull (x);
+                        else
+                            filler.pixelAt (x, accumulator);
+                    }
+
+                    if (runLevel > 0)
+                    {
+                        const auto numPixels = endOfRun - ++x;
+
+                        if (numPixels > 0)
+                            filler.run (x, numPixels, runLevel);
+                    }
+
+                    accumulator = (endX & 0xff) * runLevel;
                 }
-            }
-
-            *out++ = (int) x;
-            *out++ = corrected;
-        }
-
-        start = end;
-        out[-1] = 0;
-        const auto numRuns = (int) (out - runs.data()) / 2;
-
-        if (numRuns < 2)
-            continue;
-
-        // The runs become pixels as JUCE's edge-table walk makes them: a pixel that several runs
-        // share gets the sum of their levels weighted by the 256ths of it each covers. Every x,
-        // level and sum here is positive, so the walk's divisions by 256 are shifts.
-        filler.setRow (row);
-
-        const int* item = runs.data();
-        int x = item[0];
-        int accumulator = 0;
-
-        for (int r = 1; r < numRuns; ++r)
-        {
-            const auto runLevel = item[1];
-            const auto endX = item[2];
-            item += 2;
-
-            const auto endOfRun = endX >> 8;
-
-            if (endOfRun == (x >> 8))
-            {
-                accumulator += (endX - x) * runLevel;
-            }
-            else
-            {
-                accumulator += (subPixels - (x & 0xff)) * runLevel;
-                accumulator >>= 8;
-                x >>= 8;
-
-                if (accumulator > 0)
-                {
-                    if (accumulator >= 255)
-                        filler.pixelFull (x);
-                    else
-                        filler.pixelAt (x, accumulator);
-                }
-
-                if (runLevel > 0)
-                {
-                    const auto numPixels = endOfRun - ++x;
-
-                    if (numPixels > 0)
-                        filler.run (x, numPixels, runLevel);
-                }
-
-                accumulator = (endX & 0xff) * runLevel;
             }
 
             x = endX;
+            runLevel = std::abs (winding);
+
+            if (runLevel >= subPixels)
+            {
+                if (nonZeroWinding)
+                {
+                    runLevel = 255;
+                }
+                else
+                {
+                    runLevel &= 511;
+
+                    if (runLevel >= subPixels)
+                        runLevel = 511 - runLevel;
+                }
+            }
+
+            if (edge == end || (*edge >> rowShift) != rowKey)
+                break;
         }
 
         accumulator >>= 8;

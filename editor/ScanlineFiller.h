@@ -90,7 +90,4 @@ private:
     juce::HeapBlock<std::uint64_t> edgeData, sortSpace;
     size_t numEdges = 0, edgeCapacity = 0;
     int xBits = 0, rowBits = 0;
-
-    // A row's edges after merging those at one x: x and the level up to the next x.
-    std::vector<int> runs;
 };
