@@ -129,10 +129,18 @@ void ScanlineFiller::fillPath (const juce::Image::BitmapData& dest, int first, i
 
 void ScanlineFiller::beginFill (int imageWidth, int first, int end)
 {
-    jassert (imageWidth <= maximumWidth && end - first <= maximumHeight);
+    juce::Array<juce::Range<int>> rows;
+    rows.add ({ first, juce::jmax (first, end) });
+    beginFill (imageWidth, rows);
+}
 
-    firstRow = first;
-    numRows = juce::jlimit (0, maximumHeight, end - first);
+void ScanlineFiller::beginFill (int imageWidth, const juce::Array<juce::Range<int>>& rowRanges)
+{
+    firstRow = rowRanges.isEmpty() ? 0 : rowRanges.getFirst().getStart();
+    const auto endRow = rowRanges.isEmpty() ? 0 : rowRanges.getLast().getEnd();
+    jassert (imageWidth <= maximumWidth && endRow - firstRow <= maximumHeight);
+
+    numRows = juce::jlimit (0, maximumHeight, endRow - firstRow);
     width = juce::jlimit (0, maximumWidth, imageWidth);
     numEdges = 0;
     hasPrevious = false;
@@ -143,6 +151,18 @@ void ScanlineFiller::beginFill (int imageWidth, int first, int end)
     rightLimit = subPixels * width;
     topLimit = subPixels * firstRow;
     heightLimit = subPixels * numRows;
+
+    ranges.clearQuick();
+
+    for (const auto& r : rowRanges)
+    {
+        jassert (r.getStart() >= firstRow && (ranges.isEmpty() || r.getStart() * subPixels - topLimit >= ranges.getLast().getEnd()));
+        const auto start = juce::jlimit (0, heightLimit, subPixels * (r.getStart() - firstRow));
+        const auto end = juce::jlimit (start, heightLimit, subPixels * (r.getEnd() - firstRow));
+
+        if (start < end)
+            ranges.add ({ start, end });
+    }
 }
 
 void ScanlineFiller::addLine (float x1, float y1, float x2, float y2)
@@ -163,10 +183,10 @@ void ScanlineFiller::addLine (float x1, float y1, float x2, float y2)
     const auto startY = roundedY1 - topLimit;
     const auto endY = roundedY2 - topLimit;
     const auto downwards = startY > endY;
-    auto top = juce::jmax (downwards ? endY : startY, 0);
-    const auto bottom = juce::jmin (downwards ? startY : endY, heightLimit);
+    const auto lineTop = juce::jmax (downwards ? endY : startY, 0);
+    const auto lineBottom = juce::jmin (downwards ? startY : endY, heightLimit);
 
-    if (top >= bottom)
+    if (lineTop >= lineBottom)
         return;
 
     const double startX = 256.0f * x1;
@@ -175,26 +195,37 @@ void ScanlineFiller::addLine (float x1, float y1, float x2, float y2)
     const auto stepSize = slope == 0 ? 256 : juce::jlimit (1, 256, 256 / (1 + slope));
     const auto direction = downwards ? 1 : -1;
 
-    // Room for every piece: at most one per step and one more per row the line starts in.
-    const auto needed = numEdges + (size_t) ((bottom - top) / stepSize + (bottom - top) / subPixels + 2);
-
-    if (needed > edgeCapacity)
-        reserveEdges (needed);
-
-    auto* out = edgeData.get() + numEdges;
-
-    do
+    // Within a row the pieces start at the row's top (or the line's), so leaving out the rows
+    // between the ranges changes none of the others.
+    for (const auto& range : ranges)
     {
-        const auto step = juce::jmin (stepSize, bottom - top, 256 - (top & 255));
-        const auto x = juce::jlimit (0, rightLimit - 1, juce::roundToInt (startX + multiplier * ((top + (step >> 1)) - startY)));
+        auto top = juce::jmax (lineTop, range.getStart());
+        const auto bottom = juce::jmin (lineBottom, range.getEnd());
 
-        *out++ = ((std::uint64_t) (top >> 8) << rowShift) | ((std::uint64_t) x << levelBits)
-               | (std::uint64_t) (direction * step + windingOffset);
-        top += step;
+        if (top >= bottom)
+            continue;
+
+        // Room for every piece: at most one per step and one more per row the line starts in.
+        const auto needed = numEdges + (size_t) ((bottom - top) / stepSize + (bottom - top) / subPixels + 2);
+
+        if (needed > edgeCapacity)
+            reserveEdges (needed);
+
+        auto* out = edgeData.get() + numEdges;
+
+        do
+        {
+            const auto step = juce::jmin (stepSize, bottom - top, 256 - (top & 255));
+            const auto x = juce::jlimit (0, rightLimit - 1, juce::roundToInt (startX + multiplier * ((top + (step >> 1)) - startY)));
+
+            *out++ = ((std::uint64_t) (top >> 8) << rowShift) | ((std::uint64_t) x << levelBits)
+                   | (std::uint64_t) (direction * step + windingOffset);
+            top += step;
+        }
+        while (top < bottom);
+
+        numEdges = (size_t) (out - edgeData.get());
     }
-    while (top < bottom);
-
-    numEdges = (size_t) (out - edgeData.get());
 }
 
 void ScanlineFiller::finishFill (const juce::Image::BitmapData& dest, juce::Colour colour, bool nonZeroWinding,

@@ -36,6 +36,9 @@ public:
     // in the image's pixels (as JUCE's renderer takes them from a flattened path: a closed shape
     // needs its closing line), then the colour, the winding rule and the image.
     void beginFill (int imageWidth, int firstRow, int endRow);
+
+    // The same over several ranges of rows, in order and apart.
+    void beginFill (int imageWidth, const juce::Array<juce::Range<int>>& rowRanges);
     void addLine (float x1, float y1, float x2, float y2);
     void finishFill (const juce::Image::BitmapData& dest, juce::Colour colour, bool nonZeroWinding,
                      const juce::Image::BitmapData* covered = nullptr);
@@ -74,9 +77,11 @@ private:
     template <class Filler>
     void fillRows (Filler& filler, bool nonZeroWinding);
 
-    // The fill being built: its rows and width, in whole pixels and in 256ths.
+    // The fill being built: its rows and width, in whole pixels and in 256ths; the ranges of rows
+    // it covers, in 256ths from its first row.
     int firstRow = 0, numRows = 0, width = 0;
     int rightLimit = 0, topLimit = 0, heightLimit = 0, rowShift = 0;
+    juce::Array<juce::Range<int>> ranges;
 
     // The last line's end and its rounding: the next line usually starts there.
     float previousY = 0.0f;

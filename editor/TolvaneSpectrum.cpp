@@ -83,14 +83,17 @@ void TolvaneSpectrum::pushFrame (const float* magnitudes, int count, float rate)
 
 void TolvaneSpectrum::repaintCurve()
 {
-    // The curve and the area under it reach in each column from the curve's highest point there
-    // down to the plot bottom; above both the previous frame's curve and the new one, and in the
-    // axis labels below, nothing changes. The display is cut into narrow columns, each repainted
-    // from the higher of its two tops down, and neighbouring columns whose tops differ little
-    // share one area. A stroke reaches 1.25 pixels beyond its line, and its edge pixels one more.
-    // The window gathers these areas until it paints, so however many frames come in between,
-    // the rows of every curve since the last paint are repainted. After a change of the size or
-    // of the strip the previous curve lies elsewhere: all is repainted.
+    // A new frame changes pixels only near the outlines it moves: the curve with its strokes and
+    // the two lines that close the area under it (from the plot bottom at the first point up to
+    // the second point, and from the last point back down to the plot bottom). Deep inside the
+    // area, and above and below it, the pixels stay as they are. So the display is cut into
+    // narrow columns; in each, the rows from the highest to the lowest point the previous or the
+    // new curve reaches there are repainted, and, when the closing line from the last point
+    // moved, the rows that line spans there. A stroke reaches 1.25 pixels beyond its line, and
+    // its edge pixels one more. Columns are gathered into a few areas (see repaintColumns). The
+    // window gathers the areas until it paints, so however many frames come in between, the
+    // rows of every curve since the last paint are repainted. After a change of the size or of
+    // the strip the previous curve lies elsewhere: all of the plot is repainted.
     const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
     const CurveGeometry geometry { getWidth(), getHeight(), showBandActivity };
     const auto columns = (getWidth() + repaintColumnWidth - 1) / repaintColumnWidth;
@@ -98,81 +101,101 @@ void TolvaneSpectrum::repaintCurve()
     if (columns <= 0 || getHeight() <= 0)
         return;
 
-    if (! (geometry == previousCurveGeometry) || (int) previousColumnTops.size() != columns)
+    const auto everything = ! (geometry == previousCurveGeometry) || (int) previousCurveRows.size() != columns;
+
+    if (everything)
     {
         previousCurveGeometry = geometry;
-        previousColumnTops.assign ((size_t) columns, 0.0f);
+        previousCurveRows.assign ((size_t) columns, { 0.0f, (float) getHeight() });
+        previousClosingRows.assign ((size_t) columns, {});
     }
 
     updateCurvePoints();
 
-    columnTops.assign ((size_t) columns, (float) area.bottom);
     constexpr float reach = 2.25f;
+    const auto bottom = (float) area.bottom;
 
-    const auto raise = [this, columns] (float left, float right, float top)
+    // The rows a line spans in each column it reaches, widened by the reach.
+    const auto spanLine = [this, columns] (std::vector<juce::Range<float>>& rows, juce::Point<float> p, juce::Point<float> q, float margin)
     {
-        const auto first = juce::jlimit (0, columns - 1, (int) std::floor (left) / repaintColumnWidth);
-        const auto last = juce::jlimit (0, columns - 1, (int) std::floor (right) / repaintColumnWidth);
-
-        for (auto c = first; c <= last; ++c)
-            columnTops[(size_t) c] = juce::jmin (columnTops[(size_t) c], top);
-    };
-
-    // Each line of the curve, with the strokes' reach around it: in a column that it crosses,
-    // the line is highest at one of the column's sides.
-    for (int i = 0; i + 1 < curvePoints.size(); ++i)
-    {
-        auto p = curvePoints.getReference (i);
-        auto q = curvePoints.getReference (i + 1);
-
         if (q.x < p.x)
             std::swap (p, q);
 
         const auto yAt = [p, q] (float x)
         {
-            return q.x > p.x ? p.y + (q.y - p.y) * (juce::jlimit (p.x, q.x, x) - p.x) / (q.x - p.x) : juce::jmin (p.y, q.y);
+            return q.x > p.x ? p.y + (q.y - p.y) * (juce::jlimit (p.x, q.x, x) - p.x) / (q.x - p.x) : p.y;
         };
 
-        const auto firstColumn = (int) std::floor (p.x - reach) / repaintColumnWidth;
-        const auto lastColumn = (int) std::floor (q.x + reach) / repaintColumnWidth;
+        const auto firstColumn = juce::jmax (0, (int) std::floor (p.x - margin) / repaintColumnWidth);
+        const auto lastColumn = juce::jmin (columns - 1, (int) std::floor (q.x + margin) / repaintColumnWidth);
 
-        for (auto c = juce::jmax (0, firstColumn); c <= juce::jmin (columns - 1, lastColumn); ++c)
+        for (auto c = firstColumn; c <= lastColumn; ++c)
         {
-            const auto left = (float) (c * repaintColumnWidth) - reach, right = (float) ((c + 1) * repaintColumnWidth) + reach;
-            raise ((float) (c * repaintColumnWidth), (float) (c * repaintColumnWidth), juce::jmin (yAt (left), yAt (right)) - reach);
+            const auto left = yAt ((float) (c * repaintColumnWidth) - margin);
+            const auto right = yAt ((float) ((c + 1) * repaintColumnWidth) + margin);
+            const auto vertical = p.x == q.x ? juce::Range<float> (juce::jmin (p.y, q.y), juce::jmax (p.y, q.y))
+                                             : juce::Range<float> (juce::jmin (left, right), juce::jmax (left, right));
+            const auto spanned = vertical.expanded (margin);
+            auto& r = rows[(size_t) c];
+            r = r.isEmpty() ? spanned : r.getUnionWith (spanned);
         }
-    }
+    };
 
-    if (curvePoints.size() == 1)
-        raise (curvePoints.getReference (0).x - reach, curvePoints.getReference (0).x + reach, curvePoints.getReference (0).y - reach);
+    curveRows.assign ((size_t) columns, {});
+    closingRows.assign ((size_t) columns, {});
 
-    // The edge that closes the filled area runs from the last point down to the plot bottom at
-    // the first point's x: in each column it is highest at the column's right side.
-    if (curvePoints.size() > 1)
+    const auto n = curvePoints.size();
+
+    for (int i = 0; i + 1 < n; ++i)
+        spanLine (curveRows, curvePoints.getReference (i), curvePoints.getReference (i + 1), reach);
+
+    if (n == 1)
+        spanLine (curveRows, curvePoints.getReference (0), curvePoints.getReference (0), reach);
+
+    if (n > 1)
     {
-        const auto start = juce::Point<float> (curvePoints.getReference (0).x, (float) area.bottom);
-        const auto end = curvePoints.getReference (curvePoints.size() - 1);
-
-        for (int c = 0; c < columns; ++c)
-        {
-            const auto x = juce::jlimit (start.x, end.x, (float) ((c + 1) * repaintColumnWidth));
-            const auto along = end.x > start.x ? (x - start.x) / (end.x - start.x) : 1.0f;
-            raise ((float) (c * repaintColumnWidth), (float) (c * repaintColumnWidth), start.y + along * (end.y - start.y) - 1.0f);
-        }
+        const juce::Point<float> start (curvePoints.getReference (0).x, bottom);
+        spanLine (curveRows, start, curvePoints.getReference (1), 1.5f);
+        spanLine (closingRows, curvePoints.getReference (n - 1), start, 1.5f);
     }
 
-    // The columns are gathered into a few areas, each repainted from the highest row of its
-    // columns: an area costs the window about as much as a few thousand pixels, so the split
-    // that costs least in pixels plus areas is taken (found column by column from the left).
-    const auto bottom = area.bottom + 3;
-    constexpr int pixelsPerArea = 5000;
+    const auto closingMoved = everything || ! (n > 0 && curvePoints.getReference (n - 1) == previousClosingEnd);
+    previousClosingEnd = n > 0 ? curvePoints.getReference (n - 1) : juce::Point<float>();
 
     for (int c = 0; c < columns; ++c)
     {
-        const auto newTop = columnTops[(size_t) c];
-        columnTops[(size_t) c] = std::floor (juce::jmin (newTop, previousColumnTops[(size_t) c])) - 1.0f;
-        previousColumnTops[(size_t) c] = newTop;
+        const auto merge = [] (juce::Range<float> a, juce::Range<float> b)
+        {
+            return a.isEmpty() ? b : (b.isEmpty() ? a : a.getUnionWith (b));
+        };
+
+        const auto curve = merge (curveRows[(size_t) c], previousCurveRows[(size_t) c]);
+        const auto closing = closingMoved ? merge (closingRows[(size_t) c], previousClosingRows[(size_t) c]) : juce::Range<float>();
+        previousCurveRows[(size_t) c] = curveRows[(size_t) c];
+        previousClosingRows[(size_t) c] = closingRows[(size_t) c];
+        curveRows[(size_t) c] = curve;
+        closingRows[(size_t) c] = closing;
     }
+
+    repaintColumns (curveRows);
+    repaintColumns (closingRows);
+
+    if (showBandActivity)
+        repaint (0, area.bottom + 12, getWidth(), 8);
+}
+
+void TolvaneSpectrum::repaintColumns (const std::vector<juce::Range<float>>& rows)
+{
+    // Neighbouring columns share an area, which spans the rows of all of them: an area costs
+    // the window about as much as a few thousand pixels, so the split that costs least in pixels
+    // plus areas is taken, found column by column from the left. Empty columns need no area.
+    constexpr long long pixelsPerArea = 5000;
+    const auto columns = (int) rows.size();
+
+    const auto wholeRows = [this] (juce::Range<float> r)
+    {
+        return juce::Range<int> (juce::jmax (0, (int) std::floor (r.getStart())), juce::jmin (getHeight(), (int) std::ceil (r.getEnd()) + 1));
+    };
 
     const auto columnWidth = [this] (int c) { return juce::jmin (repaintColumnWidth, getWidth() - c * repaintColumnWidth); };
 
@@ -181,40 +204,58 @@ void TolvaneSpectrum::repaintCurve()
 
     for (int end = 1; end <= columns; ++end)
     {
-        auto top = (float) bottom;
+        // The cheapest split ending with column end - 1 left empty, or with an area ending there.
+        auto best = bestSplitCost[(size_t) end - 1] + (rows[(size_t) end - 1].isEmpty() ? 0 : std::numeric_limits<long long>::max() / 4);
+        auto bestStart = -1;
+        juce::Range<int> spanned;
         int width = 0;
-        bestSplitCost[(size_t) end] = std::numeric_limits<long long>::max();
 
         for (int start = end - 1; start >= 0; --start)
         {
-            top = juce::jmin (top, columnTops[(size_t) start]);
-            width += columnWidth (start);
-            const auto cost = bestSplitCost[(size_t) start] + (long long) width * (long long) ((float) bottom - top) + pixelsPerArea;
-
-            if (cost < bestSplitCost[(size_t) end])
+            if (! rows[(size_t) start].isEmpty())
             {
-                bestSplitCost[(size_t) end] = cost;
-                bestSplitStart[(size_t) end] = start;
+                const auto r = wholeRows (rows[(size_t) start]);
+                spanned = spanned.isEmpty() ? r : spanned.getUnionWith (r);
+            }
+
+            width += columnWidth (start);
+            const auto cost = bestSplitCost[(size_t) start] + (long long) width * spanned.getLength() + pixelsPerArea;
+
+            if (cost < best)
+            {
+                best = cost;
+                bestStart = start;
             }
         }
+
+        bestSplitCost[(size_t) end] = best;
+        bestSplitStart[(size_t) end] = bestStart;
     }
 
     for (int end = columns; end > 0;)
     {
         const auto start = bestSplitStart[(size_t) end];
-        auto top = (float) bottom;
+
+        if (start < 0)
+        {
+            --end;
+            continue;
+        }
+
+        juce::Range<int> spanned;
 
         for (int c = start; c < end; ++c)
-            top = juce::jmin (top, columnTops[(size_t) c]);
+            if (! rows[(size_t) c].isEmpty())
+                spanned = spanned.isEmpty() ? wholeRows (rows[(size_t) c]) : spanned.getUnionWith (wholeRows (rows[(size_t) c]));
 
-        const auto x = start * repaintColumnWidth;
-        repaint (x, (int) top, juce::jmin (end * repaintColumnWidth, getWidth()) - x, bottom - (int) top);
+        if (! spanned.isEmpty())
+        {
+            const auto x = start * repaintColumnWidth;
+            repaint (x, spanned.getStart(), juce::jmin (end * repaintColumnWidth, getWidth()) - x, spanned.getLength());
+        }
+
         end = start;
     }
-
-
-    if (showBandActivity)
-        repaint (0, area.bottom + 12, getWidth(), 8);
 }
 
 TolvaneSpectrum::PlotArea TolvaneSpectrum::plotAreaFor (int componentWidth, int componentHeight, bool withBandActivity) noexcept
@@ -514,27 +555,30 @@ std::array<const juce::Path*, 3> TolvaneSpectrum::curveOutlines()
     return { &fillPath, &glowOutline, &lineOutline };
 }
 
-void TolvaneSpectrum::composeRows (int first, int end, float scale)
+void TolvaneSpectrum::composeRows (const juce::Array<juce::Range<int>>& rows, float scale)
 {
-    first = juce::jmax (first, 0);
-    end = juce::jmin (end, composedLayer.getHeight());
-
-    if (first >= end)
+    if (rows.isEmpty())
         return;
 
-    const juce::Image::BitmapData source (staticLayer, 0, first, staticLayer.getWidth(), end - first, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData source (staticLayer, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData dest (composedLayer, juce::Image::BitmapData::readWrite);
 
-    for (int y = first; y < end; ++y)
-        std::memcpy (dest.getLinePointer (y), source.getLinePointer (y - first), (size_t) (dest.width * dest.pixelStride));
+    for (const auto& r : rows)
+        for (auto y = r.getStart(); y < r.getEnd(); ++y)
+            std::memcpy (dest.getLinePointer (y), source.getLinePointer (y), (size_t) (dest.width * dest.pixelStride));
 
     const auto transform = juce::approximatelyEqual (scale, 1.0f) ? juce::AffineTransform() : juce::AffineTransform::scale (scale);
 
     if (composedLayer.getWidth() > ScanlineFiller::maximumWidth)
     {
         updateCurvePaths();
+        juce::RectangleList<int> bands;
+
+        for (const auto& r : rows)
+            bands.add ({ 0, r.getStart(), composedLayer.getWidth(), r.getLength() });
+
         juce::Graphics g (composedLayer);
-        g.reduceClipRegion (0, first, composedLayer.getWidth(), end - first);
+        g.reduceClipRegion (bands);
         g.addTransform (transform);
         g.setColour (fillColour);
         g.fillPath (fillPath);
@@ -554,7 +598,7 @@ void TolvaneSpectrum::composeRows (int first, int end, float scale)
     const juce::Image::BitmapData filled (filledLayer, juce::Image::BitmapData::readOnly);
     ScanlineFiller::Outline outline (filler, transform);
 
-    filler.beginFill (dest.width, first, end);
+    filler.beginFill (dest.width, rows);
 
     for (int i = 0; i < curvePoints.size(); ++i)
     {
@@ -569,7 +613,7 @@ void TolvaneSpectrum::composeRows (int first, int end, float scale)
 
     for (auto [colour, thickness] : { std::pair { glowColour, glowThickness }, std::pair { lineColour, lineThickness } })
     {
-        filler.beginFill (dest.width, first, end);
+        filler.beginFill (dest.width, rows);
         stroker.createStroke (outline, linePoints.getRawDataPointer(), linePoints.size(), thickness, strokeJointStep (thickness));
         filler.finishFill (dest, colour, true);
     }
@@ -609,11 +653,27 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
 
     if (hasCurve)
     {
-        // The curve is composed over the static layer in the rows being repainted (with a row
+        // The curve is composed over the static layer in the rows being repainted (with two rows
         // to spare on either side when the screen's scale is not 1, for the image's smoothing).
         const auto clip = g.getClipBounds();
         const auto spare = juce::approximatelyEqual (scale, 1.0f) ? 0 : 2;
-        composeRows ((int) std::floor ((float) clip.getY() * scale) - spare, (int) std::ceil ((float) clip.getBottom() * scale) + spare, scale);
+        composeRanges.clearQuick();
+
+        for (auto y = clip.getY(); y < clip.getBottom(); ++y)
+        {
+            if (! g.clipRegionIntersects ({ clip.getX(), y, clip.getWidth(), 1 }))
+                continue;
+
+            const juce::Range<int> rows (juce::jmax (0, (int) std::floor ((float) y * scale) - spare),
+                                         juce::jmin (composedLayer.getHeight(), (int) std::ceil ((float) (y + 1) * scale) + spare));
+
+            if (! composeRanges.isEmpty() && rows.getStart() <= composeRanges.getLast().getEnd())
+                composeRanges.getReference (composeRanges.size() - 1).setEnd (juce::jmax (rows.getEnd(), composeRanges.getLast().getEnd()));
+            else if (! rows.isEmpty())
+                composeRanges.add (rows);
+        }
+
+        composeRows (composeRanges, scale);
         layer = composedLayer;
     }
 

@@ -134,20 +134,26 @@ private:
         }
     };
 
-    // The width of the columns repainted separately, and the highest row the previous and the
-    // new curve reach in each.
+    // The width of the columns repainted separately; the rows the previous and the new curve
+    // reach in each, and those the line closing the area under the curve spans; where that
+    // line ended.
     static constexpr int repaintColumnWidth = 16;
-    std::vector<float> previousColumnTops, columnTops;
+    std::vector<juce::Range<float>> previousCurveRows, curveRows, previousClosingRows, closingRows;
+    juce::Point<float> previousClosingEnd;
     std::vector<long long> bestSplitCost;
     std::vector<int> bestSplitStart;
+
+    // Repaints the given rows of each column, in a few areas.
+    void repaintColumns (const std::vector<juce::Range<float>>& rows);
     CurveGeometry previousCurveGeometry;
 
     // Background, grid, axis labels and band overlay: everything under the curve.
     void paintStaticLayer (juce::Graphics& g) const;
 
-    // Rows [first, end) of the composed layer become the static layer's rows with the curve over
-    // them.
-    void composeRows (int first, int end, float scale);
+    // The given rows of the composed layer (in order and apart) become the static layer's rows
+    // with the curve over them.
+    void composeRows (const juce::Array<juce::Range<int>>& rows, float scale);
+    juce::Array<juce::Range<int>> composeRanges;
 
     struct StaticLayerKey
     {

@@ -208,6 +208,51 @@ TEST (ScanlineFiller, FillsEveryPixelAsJucesRendererDoes)
             }
 }
 
+TEST (ScanlineFiller, SeveralRangesOfRowsAsJucesRendererWithThoseBandsAsTheClip)
+{
+    // Lines that cross the gaps between the ranges leave in the ranges what they leave there
+    // when all rows are filled.
+    const auto background = picture();
+    const juce::Colour colour (0xe62f6fffu);
+    juce::Array<juce::Range<int>> ranges;
+    ranges.add ({ 3, 30 });
+    ranges.add ({ 44, 45 });
+    ranges.add ({ 60, 121 });
+
+    for (const auto& c : cases())
+    {
+        SCOPED_TRACE (c.name);
+
+        auto expected = background.createCopy();
+        {
+            juce::RectangleList<int> bands;
+
+            for (const auto& r : ranges)
+                bands.add ({ 0, r.getStart(), width, r.getLength() });
+
+            juce::Graphics g (expected);
+            g.reduceClipRegion (bands);
+            g.setColour (colour);
+            g.fillPath (c.path);
+        }
+
+        auto result = background.createCopy();
+        {
+            ScanlineFiller filler;
+            const juce::Image::BitmapData data (result, juce::Image::BitmapData::readWrite);
+            filler.beginFill (width, ranges);
+
+            for (juce::PathFlatteningIterator it (c.path); it.next();)
+                filler.addLine (it.x1, it.y1, it.x2, it.y2);
+
+            filler.finishFill (data, colour, c.path.isUsingNonZeroWinding());
+        }
+
+        const auto difference = compare (result, expected);
+        EXPECT_EQ (difference.count, 0) << "first at (" << difference.first.x << ", " << difference.first.y << ")";
+    }
+}
+
 TEST (ScanlineFiller, TheEvenOddRuleAsJucesRendererDoes)
 {
     const auto background = picture();
