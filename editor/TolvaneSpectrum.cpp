@@ -21,6 +21,10 @@ namespace
     const auto glowColour = paletteAccent.withAlpha ((juce::uint8) 0x33);
     const auto lineColour = paletteAccent.withAlpha ((juce::uint8) 0xe6);
     constexpr float glowThickness = 2.5f;
+
+    // The activity strip's cells and bars.
+    const auto stripCellColour = paletteOutline.withAlpha ((juce::uint8) 0x8c);
+    const auto stripBarColour = paletteAccent.withAlpha ((juce::uint8) 0xd9);
     constexpr float lineThickness = 1.2f;
     constexpr int maxBands = 4;
 }
@@ -586,6 +590,20 @@ void TolvaneSpectrum::composeRows (const juce::Array<juce::Range<int>>& rows, fl
         g.fillPath (glowOutline);
         g.setColour (lineColour);
         g.fillPath (lineOutline);
+
+        if (showBandActivity)
+        {
+            updateActivityStrip();
+
+            for (size_t b = 0; b < stripCells.size(); ++b)
+            {
+                g.setColour (stripCellColour);
+                g.fillPath (stripCells[b]);
+                g.setColour (stripBarColour);
+                g.fillPath (stripBars[b]);
+            }
+        }
+
         return;
     }
 
@@ -616,6 +634,21 @@ void TolvaneSpectrum::composeRows (const juce::Array<juce::Range<int>>& rows, fl
         filler.beginFill (dest.width, rows);
         stroker.createStroke (outline, linePoints.getRawDataPointer(), linePoints.size(), thickness, strokeJointStep (thickness));
         filler.finishFill (dest, colour, true);
+    }
+
+    // The activity strip below the plot: each band's cell, then its bar.
+    if (showBandActivity)
+    {
+        updateActivityStrip();
+
+        for (size_t b = 0; b < stripCells.size(); ++b)
+        {
+            for (const auto* rowRange = rows.begin(); rowRange != rows.end(); ++rowRange)
+            {
+                filler.fillPath (dest, rowRange->getStart(), rowRange->getEnd(), stripCells[b], transform, stripCellColour);
+                filler.fillPath (dest, rowRange->getStart(), rowRange->getEnd(), stripBars[b], transform, stripBarColour);
+            }
+        }
     }
 }
 
@@ -683,20 +716,25 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
         g.drawImageTransformed (layer, juce::AffineTransform::scale ((float) getWidth() / (float) layer.getWidth(),
                                                                      (float) getHeight() / (float) layer.getHeight()));
 
-    if (! hasCurve)
+}
+
+void TolvaneSpectrum::updateActivityStrip()
+{
+    // Mean magnitude of the bins inside each band's edges, and each band's share of the highest.
+    updateCurvePoints();
+
+    const auto key = currentCurveKey();
+    const auto bands = juce::jlimit (1, maxBands, numBands);
+
+    if (key == stripKey && bands == stripBands)
         return;
+
+    stripKey = key;
+    stripBands = bands;
 
     const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
-    const auto plotWidth = area.width;
-    const auto plotBottom = area.bottom;
-    const auto bands = juce::jlimit (1, maxBands, numBands);
     const auto n = binMeans.size();
     const auto binFrequency = [this, n] (int i) { return (float) i * sampleRate / (float) (2 * n); };
-
-    if (! showBandActivity)
-        return;
-
-    // Mean magnitude of the bins inside each band's edges.
     float energies[maxBands] {};
 
     for (int b = 0; b < bands; ++b)
@@ -729,21 +767,25 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
     if (! (peak > 0.0f))
         peak = 1.0f;
 
-    const auto stripTop = (float) (plotBottom + 13);
-    const auto cellWidth = ((float) plotWidth - 3.0f * (float) (bands - 1)) / (float) bands;
+    // Each band's cell, then its bar when it shows: rounded rectangles as
+    // juce::Graphics::fillRoundedRectangle makes them.
+    const auto stripTop = (float) (area.bottom + 13);
+    const auto cellWidth = ((float) area.width - 3.0f * (float) (bands - 1)) / (float) bands;
 
-    for (int b = 0; b < bands; ++b)
+    for (int b = 0; b < maxBands; ++b)
     {
+        stripCells[(size_t) b].clear();
+        stripBars[(size_t) b].clear();
+
+        if (b >= bands)
+            continue;
+
         const auto activity = juce::jlimit (0.0f, 1.0f, std::log10 (1.0f + 9.0f * energies[b] / peak));
         const auto x = (float) plotLeft + (float) b * (cellWidth + 3.0f);
 
-        g.setColour (paletteOutline.withAlpha ((juce::uint8) 0x8c));
-        g.fillRoundedRectangle (x, stripTop, cellWidth, 6.0f, 2.0f);
+        stripCells[(size_t) b].addRoundedRectangle (juce::Rectangle<float> (x, stripTop, cellWidth, 6.0f), 2.0f);
 
         if (activity > 0.02f)
-        {
-            g.setColour (paletteAccent.withAlpha ((juce::uint8) 0xd9));
-            g.fillRoundedRectangle (x, stripTop + 6.0f - 6.0f * activity, cellWidth, 6.0f * activity, 2.0f);
-        }
+            stripBars[(size_t) b].addRoundedRectangle (juce::Rectangle<float> (x, stripTop + 6.0f - 6.0f * activity, cellWidth, 6.0f * activity), 2.0f);
     }
 }

@@ -98,6 +98,9 @@ private:
     void updateCurvePaths();
     static float strokeJointStep (float thickness) noexcept;
 
+    // The activity strip's cells and bars for the current frames, band by band.
+    void updateActivityStrip();
+
     // Repaints the part of the display that a new frame can change: the rows the previous and
     // the new curve reach, and the activity strip.
     void repaintCurve();
@@ -120,7 +123,9 @@ private:
 
     // Counts the frames kept, so that the curve knows when it is out of date.
     juce::uint32 framesKept = 0;
-    CurveKey pointsKey, linePointsKey, pathsKey;
+    CurveKey pointsKey, linePointsKey, pathsKey, stripKey;
+    std::array<juce::Path, 4> stripCells, stripBars;
+    int stripBands = 0;
 
     // The geometry the previous frame's curve was placed in.
     struct CurveGeometry
