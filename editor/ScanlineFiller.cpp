@@ -1,6 +1,7 @@
 #include "ScanlineFiller.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -14,6 +15,17 @@ namespace
     constexpr int levelBits = 10;
     constexpr std::uint64_t levelMask = (1u << levelBits) - 1u;
     constexpr int windingOffset = 256;
+
+    // The most pieces a line cut in steps of 1 to 256 sub-pixel rows leaves in one row.
+    const auto piecesPerRow = []
+    {
+        std::array<int, 257> pieces {};
+
+        for (int step = 1; step <= 256; ++step)
+            pieces[(size_t) step] = (256 + step - 1) / step + 1;
+
+        return pieces;
+    }();
 
     // The number of bits that hold the values 0 to limit - 1.
     int bitsFor (int limit) noexcept
@@ -205,8 +217,8 @@ void ScanlineFiller::addLine (float x1, float y1, float x2, float y2)
         if (top >= bottom)
             continue;
 
-        // Room for every piece: at most one per step and one more per row the line starts in.
-        const auto needed = numEdges + (size_t) ((bottom - top) / stepSize + (bottom - top) / subPixels + 2);
+        // Room for every piece: in each row it reaches, at most one per step and one more.
+        const auto needed = numEdges + (size_t) ((((bottom - 1) >> 8) - (top >> 8) + 1) * piecesPerRow[(size_t) stepSize]);
 
         if (needed > edgeCapacity)
             reserveEdges (needed);

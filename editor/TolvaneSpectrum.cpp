@@ -196,12 +196,15 @@ void TolvaneSpectrum::repaintColumns (const std::vector<juce::Range<float>>& row
     constexpr long long pixelsPerArea = 5000;
     const auto columns = (int) rows.size();
 
-    const auto wholeRows = [this] (juce::Range<float> r)
-    {
-        return juce::Range<int> (juce::jmax (0, (int) std::floor (r.getStart())), juce::jmin (getHeight(), (int) std::ceil (r.getEnd()) + 1));
-    };
+    columnRows.resize ((size_t) columns);
 
-    const auto columnWidth = [this] (int c) { return juce::jmin (repaintColumnWidth, getWidth() - c * repaintColumnWidth); };
+    for (int c = 0; c < columns; ++c)
+    {
+        const auto r = rows[(size_t) c];
+        columnRows[(size_t) c] = r.isEmpty() ? juce::Range<int>()
+                                             : juce::Range<int> (juce::jmax (0, (int) std::floor (r.getStart())),
+                                                                 juce::jmin (getHeight(), (int) std::ceil (r.getEnd()) + 1));
+    }
 
     bestSplitCost.assign ((size_t) columns + 1, 0);
     bestSplitStart.assign ((size_t) columns + 1, 0);
@@ -209,21 +212,22 @@ void TolvaneSpectrum::repaintColumns (const std::vector<juce::Range<float>>& row
     for (int end = 1; end <= columns; ++end)
     {
         // The cheapest split ending with column end - 1 left empty, or with an area ending there.
-        auto best = bestSplitCost[(size_t) end - 1] + (rows[(size_t) end - 1].isEmpty() ? 0 : std::numeric_limits<long long>::max() / 4);
+        auto best = columnRows[(size_t) end - 1].isEmpty() ? bestSplitCost[(size_t) end - 1] : std::numeric_limits<long long>::max();
         auto bestStart = -1;
-        juce::Range<int> spanned;
-        int width = 0;
+        auto top = getHeight(), bottom = 0;
 
         for (int start = end - 1; start >= 0; --start)
         {
-            if (! rows[(size_t) start].isEmpty())
+            const auto r = columnRows[(size_t) start];
+
+            if (! r.isEmpty())
             {
-                const auto r = wholeRows (rows[(size_t) start]);
-                spanned = spanned.isEmpty() ? r : spanned.getUnionWith (r);
+                top = juce::jmin (top, r.getStart());
+                bottom = juce::jmax (bottom, r.getEnd());
             }
 
-            width += columnWidth (start);
-            const auto cost = bestSplitCost[(size_t) start] + (long long) width * spanned.getLength() + pixelsPerArea;
+            const auto width = juce::jmin (end * repaintColumnWidth, getWidth()) - start * repaintColumnWidth;
+            const auto cost = bestSplitCost[(size_t) start] + (long long) width * juce::jmax (0, bottom - top) + pixelsPerArea;
 
             if (cost < best)
             {
@@ -246,16 +250,21 @@ void TolvaneSpectrum::repaintColumns (const std::vector<juce::Range<float>>& row
             continue;
         }
 
-        juce::Range<int> spanned;
+        auto top = getHeight(), bottom = 0;
 
         for (int c = start; c < end; ++c)
-            if (! rows[(size_t) c].isEmpty())
-                spanned = spanned.isEmpty() ? wholeRows (rows[(size_t) c]) : spanned.getUnionWith (wholeRows (rows[(size_t) c]));
+        {
+            if (! columnRows[(size_t) c].isEmpty())
+            {
+                top = juce::jmin (top, columnRows[(size_t) c].getStart());
+                bottom = juce::jmax (bottom, columnRows[(size_t) c].getEnd());
+            }
+        }
 
-        if (! spanned.isEmpty())
+        if (top < bottom)
         {
             const auto x = start * repaintColumnWidth;
-            repaint (x, spanned.getStart(), juce::jmin (end * repaintColumnWidth, getWidth()) - x, spanned.getLength());
+            repaint (x, top, juce::jmin (end * repaintColumnWidth, getWidth()) - x, bottom - top);
         }
 
         end = start;

@@ -145,6 +145,7 @@ private:
     static constexpr int repaintColumnWidth = 16;
     std::vector<juce::Range<float>> previousCurveRows, curveRows, previousClosingRows, closingRows;
     juce::Point<float> previousClosingEnd;
+    std::vector<juce::Range<int>> columnRows;
     std::vector<long long> bestSplitCost;
     std::vector<int> bestSplitStart;
 
