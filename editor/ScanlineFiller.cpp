@@ -54,7 +54,7 @@ namespace
 
         juce::PixelRGB* pixel (int x) const noexcept
         {
-            return reinterpret_cast<juce::PixelRGB*> (line + x * dest.pixelStride);
+            return reinterpret_cast<juce::PixelRGB*> (line) + x;
         }
 
         void pixelAt (int x, int level) const noexcept   { pixel (x)->blend (source, (juce::uint32) level); }
@@ -99,7 +99,7 @@ namespace
 
         void pixelFull (int x) const noexcept
         {
-            *pixel (x) = *reinterpret_cast<const juce::PixelRGB*> (coveredLine + x * covered.pixelStride);
+            *pixel (x) = reinterpret_cast<const juce::PixelRGB*> (coveredLine)[x];
         }
 
         void run (int x, int width, int level) const noexcept
@@ -107,7 +107,7 @@ namespace
             if (level < 255)
                 BlendColour::run (x, width, level);
             else
-                std::memcpy (pixel (x), coveredLine + x * covered.pixelStride, (size_t) width * sizeof (juce::PixelRGB));
+                std::memcpy (pixel (x), reinterpret_cast<const juce::PixelRGB*> (coveredLine) + x, (size_t) width * sizeof (juce::PixelRGB));
         }
 
         const juce::Image::BitmapData& covered;
@@ -245,8 +245,12 @@ void ScanlineFiller::finishFill (const juce::Image::BitmapData& dest, juce::Colo
 {
     jassert (dest.pixelFormat == juce::Image::RGB && dest.pixelStride == (int) sizeof (juce::PixelRGB));
     jassert (dest.width == width && firstRow >= 0 && firstRow + numRows <= dest.height);
-    jassert (covered == nullptr || (covered->pixelFormat == juce::Image::RGB && covered->width == dest.width
-                                    && covered->height == dest.height));
+    jassert (covered == nullptr || (covered->pixelFormat == juce::Image::RGB && covered->pixelStride == dest.pixelStride
+                                    && covered->width == dest.width && covered->height == dest.height));
+
+    if (dest.pixelFormat != juce::Image::RGB || dest.pixelStride != (int) sizeof (juce::PixelRGB)
+         || (covered != nullptr && covered->pixelStride != dest.pixelStride))
+        return;
 
     if (numEdges == 0 || colour.isTransparent() || dest.width != width || firstRow < 0 || firstRow + numRows > dest.height)
         return;

@@ -462,14 +462,25 @@ void TolvaneSpectrum::updateCurvePoints()
 
     const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
     const auto n = binMeans.size();
+
+    // The bins' x positions change only with the width, the rate and the number of bins.
+    if (binXs.size() != n || binXsWidth != area.width || ! (binXsRate == sampleRate))
+    {
+        binXs.clearQuick();
+        binXsWidth = area.width;
+        binXsRate = sampleRate;
+
+        for (int i = 0; i < n; ++i)
+            binXs.add (xOfFrequency ((float) i * sampleRate / (float) (2 * n), area.width));
+    }
+
     curvePoints.clearQuick();
 
     for (int i = 0; i < n; ++i)
     {
         const auto m = binMeans.getUnchecked (i);
         const auto d = m > 0.0f ? juce::jmax (20.0f * std::log10 (m), floorDecibels) : floorDecibels;
-        const auto f = (float) i * sampleRate / (float) (2 * n);
-        curvePoints.add ({ xOfFrequency (f, area.width), yOfDecibels (d, area.bottom) });
+        curvePoints.add ({ binXs.getUnchecked (i), yOfDecibels (d, area.bottom) });
     }
 }
 
@@ -672,8 +683,9 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
     if (staticLayer.isNull() || ! (key == staticLayerKey))
     {
         staticLayerKey = key;
+        // Software images, whose pixels the scanline filler writes in place (three bytes each).
         staticLayer = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
-                                   juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), false);
+                                   juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), false, juce::SoftwareImageType());
         {
             juce::Graphics layerGraphics (staticLayer);
             layerGraphics.addTransform (juce::AffineTransform::scale (scale));
@@ -687,7 +699,7 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
             layerGraphics.fillAll();
         }
 
-        composedLayer = juce::Image (juce::Image::RGB, staticLayer.getWidth(), staticLayer.getHeight(), false);
+        composedLayer = juce::Image (juce::Image::RGB, staticLayer.getWidth(), staticLayer.getHeight(), false, juce::SoftwareImageType());
     }
 
     const auto hasCurve = ! latestFrame.isEmpty() && sampleRate > 0.0f;

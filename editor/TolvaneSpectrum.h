@@ -180,7 +180,9 @@ private:
     juce::Image staticLayer, filledLayer, composedLayer;
     StaticLayerKey staticLayerKey;
 
-    juce::Array<float> binMeans;
+    juce::Array<float> binMeans, binXs;
+    int binXsWidth = -1;
+    float binXsRate = 0.0f;
     juce::Path fillPath, glowOutline, lineOutline;
     juce::Array<juce::Point<float>> curvePoints, linePoints;
     PolylineStroker stroker;
