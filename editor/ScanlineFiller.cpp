@@ -260,12 +260,12 @@ void ScanlineFiller::finishFill (const juce::Image::BitmapData& dest, juce::Colo
     if (covered != nullptr)
     {
         BlendColourOrCopy filler (dest, colour, *covered);
-        fillRows (filler, nonZeroWinding);
+        nonZeroWinding ? fillRows<true> (filler) : fillRows<false> (filler);
     }
     else
     {
         BlendColour filler (dest, colour);
-        fillRows (filler, nonZeroWinding);
+        nonZeroWinding ? fillRows<true> (filler) : fillRows<false> (filler);
     }
 }
 
@@ -378,29 +378,51 @@ void ScanlineFiller::sortEdges()
         edgeData.swapWith (sortSpace);
 }
 
-template <class Filler>
-void ScanlineFiller::fillRows (Filler& filler, bool nonZeroWinding)
+template <bool nonZeroWinding, class Filler>
+void ScanlineFiller::fillRows (Filler& filler)
 {
+    // The level of a run from its running winding: absolute, limited to 255 by the winding rule.
+    const auto levelOf = [] (int winding) noexcept
+    {
+        auto level = std::abs (winding);
+
+        if constexpr (nonZeroWinding)
+            return juce::jmin (level, 255);
+
+        level &= 511;
+        return level >= subPixels ? 511 - level : level;
+    };
+
     const auto xMask = ((std::uint64_t) 1 << xBits) - 1;
     const auto* edge = edgeData.get();
     const auto* const end = edge + numEdges;
 
     while (edge < end)
     {
-        // One row. Its edges come in x order; those at one x are merged, and the running winding,
-        // made absolute and limited to 255 by the winding rule, is the level of the run from that
-        // x to the next. The runs become pixels as JUCE's edge-table walk makes them: a pixel
-        // that several runs share gets the sum of their levels weighted by the 256ths of it each
-        // covers. Every x, level and sum here is positive, so the divisions by 256 are shifts.
+        // One row. Its edges come in x order; those at one x are merged, and the running winding
+        // gives the level of the run from that x to the next. The runs become pixels as JUCE's
+        // edge-table walk makes them: a pixel that several runs share gets the sum of their
+        // levels weighted by the 256ths of it each covers. Every x, level and sum here is
+        // positive, so the divisions by 256 are shifts.
         const auto rowKey = *edge >> rowShift;
         filler.setRow (firstRow + (int) rowKey);
 
-        int winding = 0, runLevel = 0, accumulator = 0;
-        int x = -1;
+        auto key = *edge >> levelBits;
+        auto x = (int) (key & xMask);
+        int winding = 0, accumulator = 0;
 
-        for (;;)
+        do
         {
-            const auto key = *edge >> levelBits;
+            winding += (int) (*edge & levelMask) - windingOffset;
+            ++edge;
+        }
+        while (edge < end && (*edge >> levelBits) == key);
+
+        auto runLevel = levelOf (winding);
+
+        while (edge < end && (*edge >> rowShift) == rowKey)
+        {
+            key = *edge >> levelBits;
             const auto endX = (int) (key & xMask);
 
             do
@@ -410,60 +432,39 @@ void ScanlineFiller::fillRows (Filler& filler, bool nonZeroWinding)
             }
             while (edge < end && (*edge >> levelBits) == key);
 
-            if (x >= 0)
+            const auto endOfRun = endX >> 8;
+
+            if (endOfRun == (x >> 8))
             {
-                const auto endOfRun = endX >> 8;
+                accumulator += (endX - x) * runLevel;
+            }
+            else
+            {
+                accumulator += (subPixels - (x & 0xff)) * runLevel;
+                accumulator >>= 8;
+                x >>= 8;
 
-                if (endOfRun == (x >> 8))
+                if (accumulator > 0)
                 {
-                    accumulator += (endX - x) * runLevel;
+                    if (accumulator >= 255)
+                        filler.pixelFull (x);
+                    else
+                        filler.pixelAt (x, accumulator);
                 }
-                else
+
+                if (runLevel > 0)
                 {
-                    accumulator += (subPixels - (x & 0xff)) * runLevel;
-                    accumulator >>= 8;
-                    x >>= 8;
+                    const auto numPixels = endOfRun - ++x;
 
-                    if (accumulator > 0)
-                    {
-                        if (accumulator >= 255)
-                            filler.pixelFull (x);
-                        else
-                            filler.pixelAt (x, accumulator);
-                    }
-
-                    if (runLevel > 0)
-                    {
-                        const auto numPixels = endOfRun - ++x;
-
-                        if (numPixels > 0)
-                            filler.run (x, numPixels, runLevel);
-                    }
-
-                    accumulator = (endX & 0xff) * runLevel;
+                    if (numPixels > 0)
+                        filler.run (x, numPixels, runLevel);
                 }
+
+                accumulator = (endX & 0xff) * runLevel;
             }
 
             x = endX;
-            runLevel = std::abs (winding);
-
-            if (runLevel >= subPixels)
-            {
-                if (nonZeroWinding)
-                {
-                    runLevel = 255;
-                }
-                else
-                {
-                    runLevel &= 511;
-
-                    if (runLevel >= subPixels)
-                        runLevel = 511 - runLevel;
-                }
-            }
-
-            if (edge == end || (*edge >> rowShift) != rowKey)
-                break;
+            runLevel = levelOf (winding);
         }
 
         accumulator >>= 8;

@@ -74,8 +74,8 @@ private:
     void sortEdges();
     void reserveEdges (size_t count);
 
-    template <class Filler>
-    void fillRows (Filler& filler, bool nonZeroWinding);
+    template <bool nonZeroWinding, class Filler>
+    void fillRows (Filler& filler);
 
     // The fill being built: its rows and width, in whole pixels and in 256ths; the ranges of rows
     // it covers, in 256ths from its first row.
