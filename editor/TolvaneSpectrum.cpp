@@ -87,17 +87,16 @@ void TolvaneSpectrum::pushFrame (const float* magnitudes, int count, float rate)
 
 void TolvaneSpectrum::repaintCurve()
 {
-    // A new frame changes pixels only near the outlines it moves: the curve with its strokes and
-    // the two lines that close the area under it (from the plot bottom at the first point up to
-    // the second point, and from the last point back down to the plot bottom). Deep inside the
-    // area, and above and below it, the pixels stay as they are. So the display is cut into
-    // narrow columns; in each, the rows from the highest to the lowest point the previous or the
-    // new curve reaches there are repainted, and, when the closing line from the last point
-    // moved, the rows that line spans there. A stroke reaches 1.25 pixels beyond its line, and
-    // its edge pixels one more. Columns are gathered into a few areas (see repaintColumns). The
-    // window gathers the areas until it paints, so however many frames come in between, the
-    // rows of every curve since the last paint are repainted. After a change of the size or of
-    // the strip the previous curve lies elsewhere: all of the plot is repainted.
+    // A new frame changes pixels only near the lines it moves: those of the curve with its
+    // strokes, and the two that close the area under it (from the plot bottom at the first point
+    // up to the second point, and from the last point back down to the plot bottom). Deep inside
+    // the area, above and below it, and along the lines that stay, the pixels stay as they are.
+    // So the display is cut into narrow columns, and in each the rows spanned by the lines that
+    // moved, where they were and where they are now, are repainted. A stroke reaches 1.25 pixels
+    // beyond its line, and its edge pixels one more. Columns are gathered into a few areas (see
+    // repaintColumns). The window gathers the areas until it paints, so however many frames come
+    // in between, the rows of every curve since the last paint are repainted. After a change of
+    // the size or of the strip the previous curve lies elsewhere: all of the plot is repainted.
     const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
     const CurveGeometry geometry { getWidth(), getHeight(), showBandActivity };
     const auto columns = (getWidth() + repaintColumnWidth - 1) / repaintColumnWidth;
@@ -105,14 +104,9 @@ void TolvaneSpectrum::repaintCurve()
     if (columns <= 0 || getHeight() <= 0)
         return;
 
-    const auto everything = ! (geometry == previousCurveGeometry) || (int) previousCurveRows.size() != columns;
-
-    if (everything)
-    {
-        previousCurveGeometry = geometry;
-        previousCurveRows.assign ((size_t) columns, { 0.0f, (float) getHeight() });
-        previousClosingRows.assign ((size_t) columns, {});
-    }
+    const auto everything = ! (geometry == previousCurveGeometry) || previousCurveColumns != columns;
+    previousCurveGeometry = geometry;
+    previousCurveColumns = columns;
 
     updateCurvePoints();
 
@@ -145,41 +139,53 @@ void TolvaneSpectrum::repaintCurve()
         }
     };
 
-    curveRows.assign ((size_t) columns, {});
+    curveRows.assign ((size_t) columns, everything ? juce::Range<float> (0.0f, (float) getHeight()) : juce::Range<float>());
     closingRows.assign ((size_t) columns, {});
 
+    // The lines of the previous curve and of the new one where they differ: the curve's, the one
+    // from the plot bottom at the first point up to the second point, and the closing one from the
+    // last point back down.
     const auto n = curvePoints.size();
+    const auto m = previousCurvePoints.size();
+    const auto& now = curvePoints;
+    const auto& before = previousCurvePoints;
+    const auto same = [&] (int i) { return i < n && i < m && now.getReference (i) == before.getReference (i); };
 
-    for (int i = 0; i + 1 < n; ++i)
-        spanLine (curveRows, curvePoints.getReference (i), curvePoints.getReference (i + 1), reach);
-
-    if (n == 1)
-        spanLine (curveRows, curvePoints.getReference (0), curvePoints.getReference (0), reach);
-
-    if (n > 1)
+    if (! everything)
     {
-        const juce::Point<float> start (curvePoints.getReference (0).x, bottom);
-        spanLine (curveRows, start, curvePoints.getReference (1), 1.5f);
-        spanLine (closingRows, curvePoints.getReference (n - 1), start, 1.5f);
-    }
-
-    const auto closingMoved = everything || ! (n > 0 && curvePoints.getReference (n - 1) == previousClosingEnd);
-    previousClosingEnd = n > 0 ? curvePoints.getReference (n - 1) : juce::Point<float>();
-
-    for (int c = 0; c < columns; ++c)
-    {
-        const auto merge = [] (juce::Range<float> a, juce::Range<float> b)
+        for (int i = 0; i + 1 < juce::jmax (n, m); ++i)
         {
-            return a.isEmpty() ? b : (b.isEmpty() ? a : a.getUnionWith (b));
-        };
+            if (same (i) && same (i + 1))
+                continue;
 
-        const auto curve = merge (curveRows[(size_t) c], previousCurveRows[(size_t) c]);
-        const auto closing = closingMoved ? merge (closingRows[(size_t) c], previousClosingRows[(size_t) c]) : juce::Range<float>();
-        previousCurveRows[(size_t) c] = curveRows[(size_t) c];
-        previousClosingRows[(size_t) c] = closingRows[(size_t) c];
-        curveRows[(size_t) c] = curve;
-        closingRows[(size_t) c] = closing;
+            if (i + 1 < n)
+                spanLine (curveRows, now.getReference (i), now.getReference (i + 1), reach);
+
+            if (i + 1 < m)
+                spanLine (curveRows, before.getReference (i), before.getReference (i + 1), reach);
+        }
+
+        for (const auto* points : { &now, &before })
+        {
+            const auto count = points->size();
+
+            if (count == 1 && ! same (0))
+                spanLine (curveRows, points->getReference (0), points->getReference (0), reach);
+
+            if (count > 1)
+            {
+                const juce::Point<float> start (points->getReference (0).x, bottom);
+
+                if (! (same (0) && same (1)))
+                    spanLine (curveRows, start, points->getReference (1), 1.5f);
+
+                if (! (same (0) && same (count - 1) && n == m))
+                    spanLine (closingRows, points->getReference (count - 1), start, 1.5f);
+            }
+        }
     }
+
+    previousCurvePoints = curvePoints;
 
     repaintColumns (curveRows);
     repaintColumns (closingRows);

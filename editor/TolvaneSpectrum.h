@@ -139,12 +139,13 @@ private:
         }
     };
 
-    // The width of the columns repainted separately; the rows the previous and the new curve
-    // reach in each, and those the line closing the area under the curve spans; where that
-    // line ended.
+    // The width of the columns repainted separately; the curve's points when it was last
+    // repainted, and the number of columns then; in each column, the rows to repaint for the
+    // curve's lines and for the line closing the area under it.
     static constexpr int repaintColumnWidth = 16;
-    std::vector<juce::Range<float>> previousCurveRows, curveRows, previousClosingRows, closingRows;
-    juce::Point<float> previousClosingEnd;
+    juce::Array<juce::Point<float>> previousCurvePoints;
+    int previousCurveColumns = 0;
+    std::vector<juce::Range<float>> curveRows, closingRows;
     std::vector<juce::Range<int>> columnRows;
     std::vector<long long> bestSplitCost;
     std::vector<int> bestSplitStart;

@@ -186,3 +186,82 @@ TEST (PolylineStroker, JointStepsFollowTheRadius)
     stroker.createStroke (outline, polyline ({ { 0, 0 }, { 10, 10 } }), 0.0f, 0.3f);
     EXPECT_TRUE (outline.isEmpty());
 }
+
+TEST (PolylineStroker, AnOutlineFromPointsIsTheOutlineOfTheirPath)
+{
+    // The stroke of a polyline given as points is the stroke of the path through them, vertex
+    // for vertex, with JUCE's joint step and with a coarser one.
+    PolylineStroker stroker;
+
+    for (const auto& c : cases())
+    {
+        if (juce::String (c.name) == "two sub-paths")
+            continue;
+
+        std::vector<juce::Point<float>> points;
+
+        for (juce::Path::Iterator it (c.path); it.next();)
+            points.push_back ({ it.x1, it.y1 });
+
+        for (const auto step : { PolylineStroker::juceJointStep, PolylineStroker::jointStepFor (1.25f, 0.05f) })
+        {
+            juce::Path fromPath, fromPoints;
+            stroker.createStroke (fromPath, c.path, 2.5f, step);
+            fromPoints.setUsingNonZeroWinding (true);
+            stroker.createStroke (fromPoints, points.data(), (int) points.size(), 2.5f, step);
+            EXPECT_TRUE (fromPoints == fromPath) << c.name << ", step " << step;
+        }
+    }
+}
+
+TEST (PolylineStroker, CoarseJointArcsTurnTheRadiusByEqualSteps)
+{
+    // A sharp turn at (100, 40), stroked 2.5 wide with the step that keeps chords within 0.05
+    // pixel: the points of the arc round the outside of the joint lie on the stroke's edge, one
+    // step apart, as many as whole steps fit strictly inside the turn, from the end of the
+    // first line's edge towards the start of the second's.
+    const juce::Point<float> joint (100.0f, 40.0f);
+    const auto width = 1.25f;
+    const auto step = PolylineStroker::jointStepFor (width, 0.05f);
+
+    for (const auto& end : { juce::Point<float> (20.0f, 46.0f), juce::Point<float> (160.0f, 120.0f), juce::Point<float> (30.0f, 10.0f) })
+    {
+        const std::vector<juce::Point<float>> points { { 10.0f, 40.0f }, joint, end };
+        const juce::Point<float> along (1.0f, 0.0f);
+        const auto next = (end - joint) / end.getDistanceFrom (joint);
+        const auto turn = std::acos (juce::jlimit (-1.0f, 1.0f, along.x * next.x + along.y * next.y));
+
+        juce::Path outline;
+        PolylineStroker stroker;
+        stroker.createStroke (outline, points.data(), (int) points.size(), 2 * width, step);
+
+        std::vector<juce::Point<float>> onArc;
+
+        for (juce::Path::Iterator it (outline); it.next();)
+            if (it.elementType == juce::Path::Iterator::lineTo
+                 && std::abs (juce::Point<float> (it.x1, it.y1).getDistanceFrom (joint) - width) < 1.0e-3f)
+                onArc.push_back ({ it.x1, it.y1 });
+
+        // The arc's points and the two edge ends at the joint (each end reached twice: by the
+        // edge itself and as the arc's ends, on the outside; the inside meets in one point).
+        const auto expectedSteps = (int) std::ceil (turn / step) - 1;
+        std::vector<float> angles;
+
+        for (const auto& p : onArc)
+            angles.push_back (std::atan2 (p.y - joint.y, p.x - joint.x));
+
+        int stepsFound = 0;
+
+        for (size_t i = 1; i < angles.size(); ++i)
+        {
+            auto delta = std::abs (angles[i] - angles[i - 1]);
+            delta = juce::jmin (delta, juce::MathConstants<float>::twoPi - delta);
+
+            if (std::abs (delta - step) < 1.0e-4f)
+                ++stepsFound;
+        }
+
+        EXPECT_GE (expectedSteps, 1) << "turn " << turn;
+        EXPECT_EQ (stepsFound, expectedSteps) << "turn " << turn << ", " << onArc.size() << " points on the edge circle";
+    }
+}

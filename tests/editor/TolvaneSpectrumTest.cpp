@@ -653,6 +653,71 @@ TEST (TolvaneSpectrum, TheCurveHasThePixelsOfJucesFillsOfItsOutlines)
     }
 }
 
+TEST (TolvaneSpectrum, AFrameRepaintsOnlyNearTheCurveWhereItMoved)
+{
+    // Eight equal frames, then one that differs only between 8 and 16 kHz: the curve moves only
+    // there (the average moves by an eighth of the change). Nothing left of the 5 kHz line is
+    // repainted but the activity strip's row, and nothing far below the curve where it moved:
+    // the area under it keeps its pixels.
+    TolvaneSpectrum spectrum;
+    spectrum.setSize (904, 198);
+    spectrum.showBandActivity = true;
+    spectrum.setBandOverlay (3, true);
+    repaint_recorder::Window window (spectrum);
+
+    const auto base = frameOf ([] (float f) { return 0.02f / (1.0f + f / 1000.0f); }, 48000.0f);
+    const auto moved = frameOf ([] (float f) { return (f > 8000.0f && f < 16000.0f ? 8.0f : 1.0f) * 0.02f / (1.0f + f / 1000.0f); }, 48000.0f);
+
+    push (spectrum, base, 8, 48000.0f);
+    ControlRendering::render (window);
+    window.takeRepaintedAreas();
+
+    const auto before = ControlRendering::render (window);
+    push (spectrum, moved, 1, 48000.0f);
+    const auto after = ControlRendering::render (window);
+    const auto areas = window.takeRepaintedAreas();
+
+    const auto plot = TolvaneSpectrum::plotAreaFor (904, 198, true);
+    const auto x5k = TolvaneSpectrum::xOfFrequency (5000.0f, plot.width);
+    const auto stripTop = plot.bottom + 12;
+
+    // The lowest point of the unmoved curve from a column's width before 8 kHz to a column's
+    // width after 16 kHz (the moved curve is higher).
+    const auto x8k = TolvaneSpectrum::xOfFrequency (8000.0f, plot.width), x16k = TolvaneSpectrum::xOfFrequency (16000.0f, plot.width);
+    auto lowest = 0.0f;
+
+    for (int i = 0; i < spectrumBinCount; ++i)
+    {
+        const auto x = TolvaneSpectrum::xOfFrequency ((float) i * 48000.0f / (float) (2 * spectrumBinCount), plot.width);
+
+        if (x > x8k - 16.0f && x < x16k + 16.0f)
+            lowest = juce::jmax (lowest, TolvaneSpectrum::yOfDecibels (20.0f * std::log10 (base[(size_t) i]), plot.bottom));
+    }
+
+    ASSERT_FALSE (areas.isEmpty());
+    int changed = 0;
+
+    for (const auto& r : areas)
+    {
+        if (r.getY() >= stripTop)
+            continue;
+
+        EXPECT_GT (r.getX(), (int) x5k) << r.toString();
+        EXPECT_LE (r.getBottom(), (int) lowest + 5) << r.toString();
+    }
+
+    // And the picture did change there, inside the areas.
+    for (int y = 0; y < after.getHeight(); ++y)
+        for (int x = 0; x < after.getWidth(); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+            {
+                ++changed;
+                ASSERT_TRUE (areas.containsPoint ({ x, y })) << "(" << x << ", " << y << ") changed unrepainted";
+            }
+
+    EXPECT_GT (changed, 100);
+}
+
 TEST (TolvaneSpectrum, APushRepaintsWhatItChangesAndAnUnchangedPictureNothing)
 {
     // The display in a window whose peer records what is asked to be repainted: every pixel a
