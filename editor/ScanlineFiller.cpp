@@ -347,29 +347,41 @@ void ScanlineFiller::sortEdges()
     const auto buckets = (size_t) 1 << digitBits;
     const auto digitMask = (std::uint64_t) buckets - 1;
 
-    std::uint32_t counts[1 << 11];
+    // The counts of every pass come from one sweep over the edges.
+    constexpr int maxPasses = 4;
+    std::uint32_t counts[maxPasses][1 << 11];
+    jassert (passes <= maxPasses);
+
+    for (int pass = 0; pass < passes; ++pass)
+        std::fill (counts[pass], counts[pass] + buckets, 0u);
+
+    for (size_t i = 0; i < n; ++i)
+        for (int pass = 0; pass < passes; ++pass)
+            ++counts[pass][(edgeData[i] >> (levelBits + pass * digitBits)) & digitMask];
+
     auto* from = edgeData.get();
     auto* to = sortSpace.get();
 
     for (int pass = 0; pass < passes; ++pass)
     {
+        // A digit that all edges share leaves their order as it is.
         const auto shift = levelBits + pass * digitBits;
-        std::fill (counts, counts + buckets, 0u);
+        auto* count = counts[pass];
 
-        for (size_t i = 0; i < n; ++i)
-            ++counts[(from[i] >> shift) & digitMask];
+        if (count[(from[0] >> shift) & digitMask] == n)
+            continue;
 
         std::uint32_t total = 0;
 
         for (size_t b = 0; b < buckets; ++b)
         {
-            const auto c = counts[b];
-            counts[b] = total;
+            const auto c = count[b];
+            count[b] = total;
             total += c;
         }
 
         for (size_t i = 0; i < n; ++i)
-            to[counts[(from[i] >> shift) & digitMask]++] = from[i];
+            to[count[(from[i] >> shift) & digitMask]++] = from[i];
 
         std::swap (from, to);
     }
