@@ -225,16 +225,34 @@ void ScanlineFiller::addLine (float x1, float y1, float x2, float y2)
 
         auto* out = edgeData.get() + numEdges;
 
-        do
+        const auto addPiece = [&] (int step)
         {
-            const auto step = juce::jmin (stepSize, bottom - top, 256 - (top & 255));
             const auto x = juce::jlimit (0, rightLimit - 1, juce::roundToInt (startX + multiplier * ((top + (step >> 1)) - startY)));
 
             *out++ = ((std::uint64_t) (top >> 8) << rowShift) | ((std::uint64_t) x << levelBits)
                    | (std::uint64_t) (direction * step + windingOffset);
             top += step;
+        };
+
+        if (stepSize == 256)
+        {
+            // A steep line: one piece per row, whole rows between a first and a last part.
+            addPiece (juce::jmin (bottom - top, 256 - (top & 255)));
+
+            while (bottom - top >= 256)
+                addPiece (256);
+
+            if (top < bottom)
+                addPiece (bottom - top);
         }
-        while (top < bottom);
+        else
+        {
+            do
+            {
+                addPiece (juce::jmin (stepSize, bottom - top, 256 - (top & 255)));
+            }
+            while (top < bottom);
+        }
 
         numEdges = (size_t) (out - edgeData.get());
     }
