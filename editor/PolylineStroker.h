@@ -10,6 +10,9 @@
 // the outline's vertices, which the renderer then has to sort scanline by scanline; a coarser
 // step keeps the outline within a few hundredths of a pixel of the true arc at the spectrum's
 // widths (the chord of an arc of angle a and radius r lies at most r (1 - cos (a / 2)) inside it).
+// With a coarser step the arc's points come from turning the joint's first radius by the step,
+// again and again, rather than from sines and cosines of angles: the same points to within a few
+// millionths of a pixel, for a few multiplications each.
 // Message thread; the line sections are kept in a member, so stroking again allocates nothing
 // once the longest polyline has been seen.
 class PolylineStroker

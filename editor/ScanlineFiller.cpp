@@ -119,19 +119,36 @@ void ScanlineFiller::fillPath (const juce::Image::BitmapData& dest, int first, i
                                const juce::AffineTransform& transform, juce::Colour colour,
                                const juce::Image::BitmapData* covered)
 {
-    first = juce::jmax (first, 0);
-    end = juce::jmin (end, dest.height);
+    juce::Array<juce::Range<int>> rows;
+    rows.add ({ first, juce::jmax (first, end) });
+    fillPath (dest, rows, path, transform, colour, covered);
+}
 
-    if (first >= end || dest.width <= 0)
+void ScanlineFiller::fillPath (const juce::Image::BitmapData& dest, const juce::Array<juce::Range<int>>& rowRanges,
+                               const juce::Path& path, const juce::AffineTransform& transform, juce::Colour colour,
+                               const juce::Image::BitmapData* covered)
+{
+    // Rows within the image only.
+    juce::Array<juce::Range<int>> rows;
+
+    for (const auto& r : rowRanges)
+    {
+        const auto inside = r.getIntersectionWith ({ 0, dest.height });
+
+        if (! inside.isEmpty())
+            rows.add (inside);
+    }
+
+    if (rows.isEmpty() || dest.width <= 0)
         return;
 
     // As JUCE's renderer: nothing at all when the path's bounds miss the rows.
-    const juce::Rectangle<int> clip (0, first, dest.width, end - first);
+    const juce::Rectangle<int> clip (0, rows.getFirst().getStart(), dest.width, rows.getLast().getEnd() - rows.getFirst().getStart());
 
     if (! path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clip))
         return;
 
-    beginFill (dest.width, first, end);
+    beginFill (dest.width, rows);
 
     for (juce::PathFlatteningIterator iter (path, transform); iter.next();)
         addLine (iter.x1, iter.y1, iter.x2, iter.y2);

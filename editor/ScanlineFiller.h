@@ -32,6 +32,11 @@ public:
                    const juce::AffineTransform& transform, juce::Colour colour,
                    const juce::Image::BitmapData* covered = nullptr);
 
+    // The same over several ranges of rows, in order and apart.
+    void fillPath (const juce::Image::BitmapData& dest, const juce::Array<juce::Range<int>>& rowRanges, const juce::Path& path,
+                   const juce::AffineTransform& transform, juce::Colour colour,
+                   const juce::Image::BitmapData* covered = nullptr);
+
     // The same fill in steps: the rows of an image of the given width, the lines of the outline
     // in the image's pixels (as JUCE's renderer takes them from a flattened path: a closed shape
     // needs its closing line), then the colour, the winding rule and the image.

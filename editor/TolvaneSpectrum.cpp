@@ -16,17 +16,18 @@ namespace
 
     constexpr float floorDecibels = -120.0f;
 
+    constexpr int maxBands = 4;
+
     // The curve: the area under it, a wide faint stroke and the line, in the accent colour.
     const auto fillColour = paletteAccent.withAlpha ((juce::uint8) 0x14);
     const auto glowColour = paletteAccent.withAlpha ((juce::uint8) 0x33);
     const auto lineColour = paletteAccent.withAlpha ((juce::uint8) 0xe6);
     constexpr float glowThickness = 2.5f;
+    constexpr float lineThickness = 1.2f;
 
     // The activity strip's cells and bars.
     const auto stripCellColour = paletteOutline.withAlpha ((juce::uint8) 0x8c);
     const auto stripBarColour = paletteAccent.withAlpha ((juce::uint8) 0xd9);
-    constexpr float lineThickness = 1.2f;
-    constexpr int maxBands = 4;
 }
 
 TolvaneSpectrum::TolvaneSpectrum()
@@ -669,11 +670,8 @@ void TolvaneSpectrum::composeRows (const juce::Array<juce::Range<int>>& rows, fl
 
         for (size_t b = 0; b < stripCells.size(); ++b)
         {
-            for (const auto* rowRange = rows.begin(); rowRange != rows.end(); ++rowRange)
-            {
-                filler.fillPath (dest, rowRange->getStart(), rowRange->getEnd(), stripCells[b], transform, stripCellColour);
-                filler.fillPath (dest, rowRange->getStart(), rowRange->getEnd(), stripBars[b], transform, stripBarColour);
-            }
+            filler.fillPath (dest, rows, stripCells[b], transform, stripCellColour);
+            filler.fillPath (dest, rows, stripBars[b], transform, stripBarColour);
         }
     }
 }
@@ -742,7 +740,6 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
     else
         g.drawImageTransformed (layer, juce::AffineTransform::scale ((float) getWidth() / (float) layer.getWidth(),
                                                                      (float) getHeight() / (float) layer.getHeight()));
-
 }
 
 void TolvaneSpectrum::updateActivityStrip()

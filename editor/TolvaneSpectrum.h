@@ -14,10 +14,11 @@
 // bars below the plot. It does no analysis: the owner pushes the processor's magnitudes
 // (|X_k| / 512 of a 1024-point FFT) with their sample rate and repaints.
 // Message thread only. pushFrame reuses the frames' storage once it has grown to the frame
-// length, and repaints the display when the frame changes what it shows. paint keeps the part
-// under the curve in an image and composes the curve over it in a second image, only in the rows
-// being repainted and only once per frame for its paths; the curve's pixels are those JUCE's
-// renderer would give it (ScanlineFiller).
+// length, and repaints the parts of the display a new frame changes. paint keeps the part under
+// the curve in an image and composes the curve and the activity strip over it in a second image,
+// only in the rows being repainted; the curve's points are worked out once per frame, its
+// outlines handed to a scanline filler as the stroker makes them, and its pixels are those JUCE's
+// renderer would give the same outlines.
 class TolvaneSpectrum : public juce::Component
 {
 public:
@@ -90,22 +91,7 @@ public:
 private:
     void computeBinMeans();
 
-    // The points of the curve, one per bin, for the current frames and geometry; the points its
-    // strokes run through; and, made only when asked for, the outlines of the area under the
-    // curve and of the two strokes as paths.
-    void updateCurvePoints();
-    void updateLinePoints();
-    void updateCurvePaths();
-    static float strokeJointStep (float thickness) noexcept;
-
-    // The activity strip's cells and bars for the current frames, band by band.
-    void updateActivityStrip();
-
-    // Repaints the part of the display that a new frame can change: the rows the previous and
-    // the new curve reach, and the activity strip.
-    void repaintCurve();
-
-    // What the curve's points and paths were made for; any difference makes them again.
+    // What the curve's points, paths and strip were made for; any difference makes them again.
     struct CurveKey
     {
         int width = -1, height = -1;
@@ -121,11 +107,35 @@ private:
 
     CurveKey currentCurveKey() const noexcept;
 
+    // The points of the curve, one per bin, for the current frames and geometry; the points its
+    // strokes run through; and, made only when asked for, the outlines of the area under the
+    // curve and of the two strokes as paths.
+    void updateCurvePoints();
+    void updateLinePoints();
+    void updateCurvePaths();
+    static float strokeJointStep (float thickness) noexcept;
+
+    // The activity strip's cells and bars for the current frames, band by band.
+    void updateActivityStrip();
+
     // Counts the frames kept, so that the curve knows when it is out of date.
     juce::uint32 framesKept = 0;
     CurveKey pointsKey, linePointsKey, pathsKey, stripKey;
+
+    juce::Array<float> binMeans, binXs;
+    int binXsWidth = -1;
+    float binXsRate = 0.0f;
+    juce::Array<juce::Point<float>> curvePoints, linePoints;
+    juce::Path fillPath, glowOutline, lineOutline;
     std::array<juce::Path, 4> stripCells, stripBars;
     int stripBands = 0;
+
+    // Repaints the part of the display that a new frame can change: near the curve's lines that
+    // moved and the lines closing the area under it, column by column, and the activity strip.
+    void repaintCurve();
+
+    // Repaints the given rows of each column, in a few areas.
+    void repaintColumns (const std::vector<juce::Range<float>>& rows);
 
     // The geometry the previous frame's curve was placed in.
     struct CurveGeometry
@@ -140,25 +150,23 @@ private:
     };
 
     // The width of the columns repainted separately; the curve's points when it was last
-    // repainted, and the number of columns then; in each column, the rows to repaint for the
-    // curve's lines and for the line closing the area under it.
+    // repainted, its geometry and the number of columns then; in each column, the rows to
+    // repaint for the curve's lines and for the line closing the area under it; the split into
+    // areas.
     static constexpr int repaintColumnWidth = 16;
     juce::Array<juce::Point<float>> previousCurvePoints;
+    CurveGeometry previousCurveGeometry;
     int previousCurveColumns = 0;
     std::vector<juce::Range<float>> curveRows, closingRows;
     std::vector<juce::Range<int>> columnRows;
     std::vector<long long> bestSplitCost;
     std::vector<int> bestSplitStart;
 
-    // Repaints the given rows of each column, in a few areas.
-    void repaintColumns (const std::vector<juce::Range<float>>& rows);
-    CurveGeometry previousCurveGeometry;
-
     // Background, grid, axis labels and band overlay: everything under the curve.
     void paintStaticLayer (juce::Graphics& g) const;
 
     // The given rows of the composed layer (in order and apart) become the static layer's rows
-    // with the curve over them.
+    // with the curve and the activity strip over them.
     void composeRows (const juce::Array<juce::Range<int>>& rows, float scale);
     juce::Array<juce::Range<int>> composeRanges;
 
@@ -181,11 +189,6 @@ private:
     juce::Image staticLayer, filledLayer, composedLayer;
     StaticLayerKey staticLayerKey;
 
-    juce::Array<float> binMeans, binXs;
-    int binXsWidth = -1;
-    float binXsRate = 0.0f;
-    juce::Path fillPath, glowOutline, lineOutline;
-    juce::Array<juce::Point<float>> curvePoints, linePoints;
     PolylineStroker stroker;
     ScanlineFiller filler;
     juce::StringArray frequencyLabels, levelLabels, bandLabels;
