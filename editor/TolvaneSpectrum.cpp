@@ -115,7 +115,7 @@ void TolvaneSpectrum::repaintCurve()
     const auto bottom = (float) area.bottom;
 
     // The rows a line spans in each column it reaches, widened by the reach.
-    const auto spanLine = [this, columns] (std::vector<juce::Range<float>>& rows, juce::Point<float> p, juce::Point<float> q, float margin)
+    const auto spanLine = [columns] (std::vector<juce::Range<float>>& rows, juce::Point<float> p, juce::Point<float> q, float margin)
     {
         if (q.x < p.x)
             std::swap (p, q);
