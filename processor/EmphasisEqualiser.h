@@ -43,9 +43,9 @@ public:
     static constexpr double smoothingSeconds = 0.02;
     static constexpr int glideStep = 32; // samples per design while gliding
 
-    // Prepares the filters for the specification and designs straight at the values, unless the
-    // coefficients already hold them at this sample rate. inLanes picks the lane pass (used for
-    // blocks of at most LaneEqualiser::maxChannels channels).
+    // Prepares the filters for the rate, block size and channels, and designs straight at the
+    // values, unless the coefficients already hold them at this sample rate. inLanes picks the
+    // lane pass (used for blocks of at most LaneEqualiser::maxChannels channels).
     void prepare (const juce::dsp::ProcessSpec& spec, bool inLanes, const Values& values);
 
     // Runs the three sections over the block in place, gliding towards the values when they differ
