@@ -11,6 +11,7 @@
 // every case is skipped with a message.
 
 #include "DesktopSupport.h"
+#include "MusicLikeSignal.h"
 #include "ProcessorSettings.h"
 #include "TolvaneAudioProcessor.h"
 #include "TolvaneAudioProcessorEditor.h"
@@ -19,7 +20,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <ctime>
 #include <pthread.h>
 #include <thread>
@@ -60,30 +60,14 @@ namespace
 
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
-            juce::Random random (11);
-            float lowPassed[2] {};
-            double phase = 0.0;
+            MusicLikeSignal signal (sampleRate);
 
             const auto period = std::chrono::duration<double> ((double) blockSize / sampleRate);
             auto next = std::chrono::steady_clock::now();
 
             while (running.load())
             {
-                for (int s = 0; s < blockSize; ++s)
-                {
-                    const auto t = phase / sampleRate;
-                    const auto tones = 0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t)
-                                     + 0.12 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t)
-                                     + 0.05 * std::sin (2.0 * juce::MathConstants<double>::pi * 2637.0 * t);
-                    phase += 1.0;
-
-                    for (int c = 0; c < 2; ++c)
-                    {
-                        lowPassed[c] += 0.2f * ((2.0f * random.nextFloat() - 1.0f) - lowPassed[c]);
-                        buffer.setSample (c, s, (float) tones + 0.15f * lowPassed[c]);
-                    }
-                }
-
+                signal.fill (buffer);
                 processor.processBlock (buffer, midi);
 
                 next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);

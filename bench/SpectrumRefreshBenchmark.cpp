@@ -4,6 +4,7 @@
 // painted with the areas as its clip) into an image. EditorRefreshBenchmark measures the whole
 // message thread with a real window; this one isolates the display, in both placements.
 
+#include "MusicLikeSignal.h"
 #include "Palette.h"
 #include "ProcessorSettings.h"
 #include "RepaintRecorder.h"
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cmath>
 #include <vector>
 
 namespace
@@ -28,28 +28,13 @@ namespace
 
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
-        juce::Random random (11);
-        float lowPassed[2] {};
-        double phase = 0.0;
+        MusicLikeSignal signal (48000.0);
 
         const auto play = [&] (int blocks)
         {
             for (int b = 0; b < blocks; ++b)
             {
-                for (int s = 0; s < 512; ++s)
-                {
-                    const auto t = phase++ / 48000.0;
-                    const auto tones = 0.25 * std::sin (juce::MathConstants<double>::twoPi * 110.0 * t)
-                                     + 0.12 * std::sin (juce::MathConstants<double>::twoPi * 440.0 * t)
-                                     + 0.05 * std::sin (juce::MathConstants<double>::twoPi * 2637.0 * t);
-
-                    for (int c = 0; c < 2; ++c)
-                    {
-                        lowPassed[c] += 0.2f * ((2.0f * random.nextFloat() - 1.0f) - lowPassed[c]);
-                        buffer.setSample (c, s, (float) tones + 0.15f * lowPassed[c]);
-                    }
-                }
-
+                signal.fill (buffer);
                 processor.processBlock (buffer, midi);
             }
         };

@@ -10,11 +10,11 @@
 #include "TolvaneAudioProcessor.h"
 #include "TolvaneAudioProcessorEditor.h"
 
+#include "MusicLikeSignal.h"
 #include "PngFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cmath>
 #include <iostream>
 
 namespace
@@ -22,33 +22,17 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
 
-    // A few tones over a bed of noise that falls with frequency, block after block.
+    // Music-like sound, block after block, continuing from one call to the next.
     void runAudio (TolvaneAudioProcessor& processor, TolvaneAudioProcessorEditor& editor, int blocks)
     {
-        static double phase = 0.0;
-        static juce::Random random (11);
-        static float lowPassed[2] {};
+        static MusicLikeSignal signal (sampleRate);
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
 
         for (int b = 0; b < blocks; ++b)
         {
-            for (int s = 0; s < blockSize; ++s)
-            {
-                const auto t = phase / sampleRate;
-                const auto tones = 0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t)
-                                 + 0.12 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t)
-                                 + 0.05 * std::sin (2.0 * juce::MathConstants<double>::pi * 2637.0 * t);
-                phase += 1.0;
-
-                for (int c = 0; c < 2; ++c)
-                {
-                    lowPassed[c] += 0.2f * ((2.0f * random.nextFloat() - 1.0f) - lowPassed[c]);
-                    buffer.setSample (c, s, (float) tones + 0.15f * lowPassed[c]);
-                }
-            }
-
+            signal.fill (buffer);
             processor.processBlock (buffer, midi);
 
             if (b % 3 == 0)

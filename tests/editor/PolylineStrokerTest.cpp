@@ -8,20 +8,7 @@
 
 namespace
 {
-    juce::Path polyline (const std::vector<juce::Point<float>>& points)
-    {
-        juce::Path path;
-
-        for (size_t i = 0; i < points.size(); ++i)
-        {
-            if (i == 0)
-                path.startNewSubPath (points[i]);
-            else
-                path.lineTo (points[i]);
-        }
-
-        return path;
-    }
+    using ControlRendering::polyline;
 
     // Polylines that stress the joints: a spectrum-like curve (smooth at the left, a dense
     // zigzag at the right, a run of points stacked on its last column), a sharp zigzag, turns

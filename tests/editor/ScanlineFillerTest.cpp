@@ -1,3 +1,4 @@
+#include "ControlRendering.h"
 #include "PolylineStroker.h"
 #include "ScanlineFiller.h"
 
@@ -10,22 +11,9 @@
 
 namespace
 {
+    using ControlRendering::polyline;
+
     constexpr int width = 920, height = 140;
-
-    juce::Path polyline (const std::vector<juce::Point<float>>& points)
-    {
-        juce::Path path;
-
-        for (size_t i = 0; i < points.size(); ++i)
-        {
-            if (i == 0)
-                path.startNewSubPath (points[i]);
-            else
-                path.lineTo (points[i]);
-        }
-
-        return path;
-    }
 
     // A spectrum-like polyline: smooth at the left, a dense zigzag at the right, several points
     // on its last column.

@@ -11,6 +11,22 @@
 
 namespace ControlRendering
 {
+    // The path through the points in order, as one open sub-path of straight lines.
+    inline juce::Path polyline (const std::vector<juce::Point<float>>& points)
+    {
+        juce::Path path;
+
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            if (i == 0)
+                path.startNewSubPath (points[i]);
+            else
+                path.lineTo (points[i]);
+        }
+
+        return path;
+    }
+
     // A mid grey that no palette colour shares, so every painted pixel stands out from it.
     inline const juce::Colour backdrop { 0xff808080u };
 
