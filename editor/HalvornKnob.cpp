@@ -135,7 +135,14 @@ void HalvornKnob::paint (juce::Graphics& g)
 
         g.setFont (bubbleFont);
         const auto textWidth = bubbleFont.getStringWidthFloat (text);
-        const juce::Rectangle<float> bubble (cx - textWidth / 2.0f - 6.0f, by - 20.0f, textWidth + 12.0f, 16.0f);
+        // Above the disc where the knob leaves room for it; otherwise as high and, for a text
+        // wider than the knob's margins, as central as the knob's own bounds allow, overlapping
+        // the disc's top, so that the whole value stays readable (the knob cannot paint outside
+        // its bounds).
+        const auto bubbleWidth = textWidth + 12.0f;
+        const auto maxLeft = juce::jmax (0.0f, (float) getWidth() - bubbleWidth);
+        const juce::Rectangle<float> bubble (juce::jlimit (0.0f, maxLeft, cx - bubbleWidth / 2.0f),
+                                             juce::jmax (0.0f, by - 20.0f), bubbleWidth, 16.0f);
 
         g.setColour (paletteBackground.withAlpha ((juce::uint8) 235));
         g.fillRoundedRectangle (bubble, 5.0f);

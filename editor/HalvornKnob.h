@@ -16,7 +16,8 @@ enum class KnobSize : int
 // The editor's rotary control: a juce::Slider in vertical-drag rotary mode without a text box
 // that paints itself as a flat disc with a 270-degree track, a glowing value arc, a scale of 26
 // marks, a centre dot, a default marker, a focus ring and a value bubble while the pointer is
-// over it. Mouse handling, value and range are juce::Slider's.
+// over it (above the disc, or over its top where the knob leaves no room above it). Mouse
+// handling, value and range are juce::Slider's.
 // Message thread only. The track and the scale depend only on the knob's size, so resized builds
 // them; paint rebuilds only the value arc, into a reused path member.
 class HalvornKnob : public juce::Slider

@@ -235,12 +235,14 @@ namespace
     // A knob in a window of its own; an active window is in front with the keyboard focus.
     struct KnobOnScreen
     {
-        explicit KnobOnScreen (bool active)
+        explicit KnobOnScreen (bool active, KnobSize size = KnobSize::Medium,
+                               juce::Rectangle<int> bounds = { 20, 20, 81, 100 })   // disc top by = 26: the bubble fits
+            : knob (size)
         {
             knob.setRange (0.0, 1.0, 0.001);
             knob.setValue (0.25, juce::dontSendNotification);
             knob.valueToText = [] (double v) { return juce::String (juce::roundToInt (v * 100.0)) + "%"; };
-            knob.setBounds (20, 20, 81, 100);   // disc top by = 26 in the knob: the bubble fits
+            knob.setBounds (bounds);
 
             window.setBounds (100, 100, 200, 160);
             window.addAndMakeVisible (knob);
@@ -253,7 +255,7 @@ namespace
         }
 
         juce::Component window;
-        HalvornKnob knob { KnobSize::Medium };
+        HalvornKnob knob;
     };
 }
 
@@ -297,6 +299,68 @@ TEST (HalvornKnobOnDisplay, BubbleShowsTheValueTextAboveTheDiscWhileThePointerIs
     ASSERT_FALSE (screen.knob.isMouseOverOrDragging());
     image = ControlRendering::render (screen.knob);
     EXPECT_TRUE (pixelIs (image, 40, 14, backdrop));
+}
+
+TEST (HalvornKnobOnDisplay, TheWholeValueTextShowsInKnobsWithNoRoomAboveTheDisc)
+{
+    if (! DesktopSupport::displayAvailable())
+        GTEST_SKIP() << "no display";
+
+    // The knobs' sizes in the editor, where the disc's top lies 4 to 19 pixels below the knob's
+    // top: the bubble would reach above the knob's bounds and lose some or all of its text. The
+    // light ink of the value text must be as much as the text drawn alone in the bubble's font
+    // (its ink does not depend on where in the knob the text lands, to within the rounding of
+    // its edges), and it must lie in one 16-pixel band inside the knob. Only the rows above the
+    // centre dot, which is as light, are searched.
+    const struct { KnobSize size; int w, h; } knobs[] {
+        { KnobSize::Medium, 140, 56 },   // the Saturator page's knobs
+        { KnobSize::Large, 80, 76 },     // ADVANCED's LIFT
+        { KnobSize::Medium, 80, 76 },    // ADVANCED's CHARACTER and MIX
+        { KnobSize::Medium, 108, 86 },   // SIMPLE's CHARACTER and MIX
+        { KnobSize::Small, 36, 40 },     // with barely the bubble's width
+    };
+
+    const auto lightInk = [] (const juce::Image& image, int endRow)
+    {
+        int count = 0, top = image.getHeight(), bottom = -1;
+
+        for (int y = 0; y < endRow; ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getRed() > 0xa0)
+                {
+                    ++count;
+                    top = juce::jmin (top, y);
+                    bottom = juce::jmax (bottom, y);
+                }
+
+        return std::make_tuple (count, top, bottom);
+    };
+
+    for (const auto& k : knobs)
+    {
+        SCOPED_TRACE (juce::String (k.w) + "x" + juce::String (k.h));
+
+        KnobOnScreen screen (false, k.size, { 20, 20, k.w, k.h });
+        ASSERT_TRUE (DesktopSupport::movePointerTo (screen.window, { 20.0f + (float) k.w / 2.0f + 3.0f, 20.0f + (float) k.h - 3.0f }));
+        ASSERT_TRUE (screen.knob.isMouseOverOrDragging());
+
+        const auto text = screen.knob.getTextFromValue (screen.knob.getValue());
+        const auto alone = ControlRendering::draw (80, 16, [&] (juce::Graphics& g)
+        {
+            g.setFont (EditorFonts::label());
+            g.setColour (paletteText);
+            g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, 80.0f, 16.0f), juce::Justification::centred, false);
+        }, paletteBackground);
+
+        const auto [expectedInk, aloneTop, aloneBottom] = lightInk (alone, alone.getHeight());
+        ASSERT_GT (expectedInk, 20);
+
+        const auto [ink, top, bottom] = lightInk (ControlRendering::render (screen.knob), k.h / 2 - 2);
+        EXPECT_NEAR (ink, expectedInk, 4);
+        EXPECT_GE (top, 0);
+        EXPECT_LT (bottom - top, 16) << "the light ink spreads over rows " << top << " to " << bottom;
+        juce::ignoreUnused (aloneTop, aloneBottom);
+    }
 }
 
 TEST (HalvornKnobOnDisplay, FocusRingSurroundsTheDiscWhileTheKnobHasKeyboardFocus)
