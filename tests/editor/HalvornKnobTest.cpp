@@ -317,6 +317,8 @@ TEST (HalvornKnobOnDisplay, TheWholeValueTextShowsInKnobsWithNoRoomAboveTheDisc)
         { KnobSize::Large, 80, 76 },     // ADVANCED's LIFT
         { KnobSize::Medium, 80, 76 },    // ADVANCED's CHARACTER and MIX
         { KnobSize::Medium, 108, 86 },   // SIMPLE's CHARACTER and MIX
+        { KnobSize::Small, 80, 70 },     // the EQ page's knobs, both sizes
+        { KnobSize::Medium, 80, 70 },
         { KnobSize::Small, 36, 40 },     // with barely the bubble's width
     };
 
