@@ -28,7 +28,7 @@ public:
     static std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes);
 
     // Reads a decimal integer the way the state's currentPresetIndex attribute is read: leading
-    // white space skipped, an optional sign, then digits; the rest is ignored and no digits give
-    // 0. The value wraps modulo 2^32 as JUCE's own integer reading does.
+    // white space skipped, an optional sign, then digits; the rest is ignored, and a text without
+    // digits reads as zero. The value wraps modulo 2^32 as JUCE's own integer reading does.
     static int readDecimalInt (const juce::String& text);
 };
