@@ -125,17 +125,8 @@ void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedCha
             const auto skipped = preparedChannels (skipCopy, saturation.numChannels);
 
             for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-            {
-                auto* stages = block.getChannelPointer (channel);
-                const auto* plain = skipped.getChannelPointer (channel);
-
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    const auto g = gateFade.incomingGain (i);
-                    stages[i] = stagesOn ? PathCrossfade::blend (plain[i], stages[i], g)
-                                         : PathCrossfade::blend (stages[i], plain[i], g);
-                }
-            }
+                gateFade.blendInto (block.getChannelPointer (channel), skipped.getChannelPointer (channel), numSamples,
+                                    stagesOn);
         }
     }
     else

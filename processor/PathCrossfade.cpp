@@ -34,3 +34,15 @@ void PathCrossfade::advance (int numSamples) noexcept
     if (isFading())
         position = std::min (fadeLength, position + std::max (0, numSamples));
 }
+
+void PathCrossfade::blendInto (float* samples, const float* other, int numSamples, bool samplesIncoming,
+                               int stride) const noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto& sample = samples[i * stride];
+        const auto otherSample = other[i * stride];
+        const auto g = incomingGain (i);
+        sample = samplesIncoming ? blend (otherSample, sample, g) : blend (sample, otherSample, g);
+    }
+}

@@ -43,6 +43,11 @@ public:
     // Moves the fade on by a block of numSamples.
     void advance (int numSamples) noexcept;
 
+    // Mixes the other path's output into samples, which hold one path's output, with the gains of
+    // the current block: samplesIncoming tells whether samples hold the incoming path. Both step
+    // by stride (1 for a channel of its own, the lane count for a lane of interleaved frames).
+    void blendInto (float* samples, const float* other, int numSamples, bool samplesIncoming, int stride = 1) const noexcept;
+
     // outgoing x (1 - gain) + incoming x gain: the blend both paths are mixed with.
     static float blend (float outgoing, float incoming, float incomingGain) noexcept
     {

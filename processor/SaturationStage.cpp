@@ -62,7 +62,7 @@ void SaturationStage::reset()
     highPathSelected = false;
     mode = outgoingMode = modeLastBlock = 0;
     stageRuns = lowRuns = highRuns = false;
-    stageRan = lowRan = highRan = dcBlockerRan = false;
+    stageRan = lowRan = highRan = false;
     shelfRan = {};
 }
 
@@ -94,7 +94,7 @@ void SaturationStage::beginBlock (bool runs, int modeIndex, float harmonicReduct
 
     if (restart)
     {
-        stageRan = lowRan = highRan = dcBlockerRan = false;
+        stageRan = lowRan = highRan = false;
         shelfRan = {};
         pathFade.settle();
         highPathSelected = highPath;
@@ -161,7 +161,6 @@ void SaturationStage::endBlock (int numSamples) noexcept
     stageRan = stageRuns;
     lowRan = lowRuns;
     highRan = highRuns;
-    dcBlockerRan = stageRuns;
     modeLastBlock = mode;
 }
 
@@ -226,13 +225,8 @@ void SaturationStage::runBlock (juce::AudioBuffer<float>& band, float drive, juc
         runPath (highPathSelected, block, preGain);
 
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-        {
-            auto* incoming = block.getChannelPointer (channel);
-            const auto* leaving = outgoing.getChannelPointer (channel);
-
-            for (int i = 0; i < (int) block.getNumSamples(); ++i)
-                incoming[i] = PathCrossfade::blend (leaving[i], incoming[i], pathFade.incomingGain (i));
-        }
+            pathFade.blendInto (block.getChannelPointer (channel), outgoing.getChannelPointer (channel),
+                                (int) block.getNumSamples(), true);
     }
 
     dcBlocker.process (block);

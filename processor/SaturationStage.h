@@ -82,7 +82,7 @@ public:
     bool runsPath (bool highPath) const noexcept  { return highPath ? highRuns : lowRuns; }
     bool pathStartsFromRest (bool highPath) const noexcept;
     bool shelfStartsFromRest (int index) const noexcept;
-    bool dcBlockerStartsFromRest() const noexcept { return stageRuns && ! dcBlockerRan; }
+    bool dcBlockerStartsFromRest() const noexcept { return stageRuns && ! stageRan; }
     bool isFadingPaths() const noexcept           { return stageRuns && pathFade.isFading(); }
     bool highPathInUse() const noexcept           { return highPathSelected; }
     int modeFor (bool highPath) const noexcept    { return highPath == highPathSelected ? mode : outgoingMode; }
@@ -168,7 +168,7 @@ private:
     int mode = 0, outgoingMode = 0, modeLastBlock = 0;
 
     bool stageRuns = false, lowRuns = false, highRuns = false;
-    bool stageRan = false, lowRan = false, highRan = false, dcBlockerRan = false;
+    bool stageRan = false, lowRan = false, highRan = false;
 
     juce::AudioBuffer<float> pathCopy; // the band for the outgoing path during a crossfade
 };

@@ -304,22 +304,11 @@ void BandEngine::runStagesAndSkipPath (Bands& bands, int numSamples, int numBand
             continue;
 
         const auto& band = bands[(size_t) b];
-        const auto& fade = band.getGateFade();
-        const auto stagesIncoming = band.stagesAreIncoming();
 
         for (int lane = 2 * b; lane < 2 * b + maxChannels; ++lane)
-        {
-            if (! containsLane (lanes, lane))
-                continue;
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                auto& stages = f[i * laneCount + lane];
-                const auto plain = skipFrames[(size_t) (i * laneCount + lane)];
-                const auto g = fade.incomingGain (i);
-                stages = stagesIncoming ? PathCrossfade::blend (plain, stages, g) : PathCrossfade::blend (stages, plain, g);
-            }
-        }
+            if (containsLane (lanes, lane))
+                band.getGateFade().blendInto (f + lane, skipFrames.data() + lane, numSamples, band.stagesAreIncoming(),
+                                              laneCount);
     }
 }
 
@@ -435,22 +424,11 @@ void BandEngine::saturate (Bands& bands, int numSamples, LaneMask stageLanes, La
             continue;
 
         const auto& stage = bands[(size_t) b].saturation;
-        const auto& fade = stage.getPathFade();
-        const auto highIncoming = stage.highPathInUse();
 
+        // The frames hold the 16x path's output, lowOut the 4x path's.
         for (int lane = 2 * b; lane < 2 * b + maxChannels; ++lane)
-        {
-            if (! containsLane (lanes, lane))
-                continue;
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto k = (size_t) (i * laneCount + lane);
-                const auto high = f[k], low = lowOut[k];
-                f[k] = highIncoming ? PathCrossfade::blend (low, high, fade.incomingGain (i))
-                                    : PathCrossfade::blend (high, low, fade.incomingGain (i));
-            }
-        }
+            if (containsLane (lanes, lane))
+                stage.getPathFade().blendInto (f + lane, lowOut + lane, numSamples, stage.highPathInUse(), laneCount);
     }
 
     const auto working = stageLanes & ~restLanes;
