@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 
 namespace
 {
@@ -119,9 +118,9 @@ void ScanlineFiller::fillPath (const juce::Image::BitmapData& dest, int first, i
                                const juce::AffineTransform& transform, juce::Colour colour,
                                const juce::Image::BitmapData* covered)
 {
-    juce::Array<juce::Range<int>> rows;
-    rows.add ({ first, juce::jmax (first, end) });
-    fillPath (dest, rows, path, transform, colour, covered);
+    requestedRows.clearQuick();
+    requestedRows.add ({ first, juce::jmax (first, end) });
+    fillPath (dest, requestedRows, path, transform, colour, covered);
 }
 
 void ScanlineFiller::fillPath (const juce::Image::BitmapData& dest, const juce::Array<juce::Range<int>>& rowRanges,
@@ -129,7 +128,8 @@ void ScanlineFiller::fillPath (const juce::Image::BitmapData& dest, const juce::
                                const juce::Image::BitmapData* covered)
 {
     // Rows within the image only.
-    juce::Array<juce::Range<int>> rows;
+    auto& rows = clippedRows;
+    rows.clearQuick();
 
     for (const auto& r : rowRanges)
     {
@@ -154,13 +154,6 @@ void ScanlineFiller::fillPath (const juce::Image::BitmapData& dest, const juce::
         addLine (iter.x1, iter.y1, iter.x2, iter.y2);
 
     finishFill (dest, colour, path.isUsingNonZeroWinding(), covered);
-}
-
-void ScanlineFiller::beginFill (int imageWidth, int first, int end)
-{
-    juce::Array<juce::Range<int>> rows;
-    rows.add ({ first, juce::jmax (first, end) });
-    beginFill (imageWidth, rows);
 }
 
 void ScanlineFiller::beginFill (int imageWidth, const juce::Array<juce::Range<int>>& rowRanges)
@@ -335,6 +328,7 @@ void ScanlineFiller::Outline::cubicTo (float x1, float y1, float x2, float y2, f
     // Flattened as the renderer flattens a path: its points placed first, then divided in the
     // image's pixels to the same tolerance.
     const auto c1 = place (x1, y1), c2 = place (x2, y2), c3 = place (x3, y3);
+    auto& curve = owner.outlineCurve;
     curve.clear();
     curve.startNewSubPath (current);
     curve.cubicTo (c1, c2, c3);

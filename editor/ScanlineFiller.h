@@ -3,7 +3,6 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
-#include <vector>
 
 // Fills shapes in a solid colour into rows of an RGB image, giving the pixels that JUCE's
 // software renderer gives for juce::Graphics::fillPath with those rows, across the image's whole
@@ -19,8 +18,10 @@
 // the colour already blended over it in full: a wide area then costs a copy instead of a blend
 // per pixel, with the same result.
 //
-// Message thread (or any one thread at a time); nothing is allocated once the storage has grown
-// to the largest fill seen.
+// Message thread (or any one thread at a time). The edge list, the row ranges and the path a
+// curve is flattened through keep their storage from fill to fill, so they allocate only to grow
+// past the largest fill seen; JUCE's path flattening (for fillPath and for curves in an Outline)
+// allocates its own small working stack each time.
 class ScanlineFiller
 {
 public:
@@ -37,12 +38,10 @@ public:
                    const juce::AffineTransform& transform, juce::Colour colour,
                    const juce::Image::BitmapData* covered = nullptr);
 
-    // The same fill in steps: the rows of an image of the given width, the lines of the outline
-    // in the image's pixels (as JUCE's renderer takes them from a flattened path: a closed shape
-    // needs its closing line), then the colour, the winding rule and the image.
-    void beginFill (int imageWidth, int firstRow, int endRow);
-
-    // The same over several ranges of rows, in order and apart.
+    // The same fill in steps: the ranges of rows (in order and apart) of an image of the given
+    // width, the lines of the outline in the image's pixels (as JUCE's renderer takes them from a
+    // flattened path: a closed shape needs its closing line), then the colour, the winding rule
+    // and the image.
     void beginFill (int imageWidth, const juce::Array<juce::Range<int>>& rowRanges);
     void addLine (float x1, float y1, float x2, float y2);
     void finishFill (const juce::Image::BitmapData& dest, juce::Colour colour, bool nonZeroWinding,
@@ -68,7 +67,6 @@ public:
         const juce::AffineTransform transform;
         const bool identity;
         juce::Point<float> current, subPathStart;
-        juce::Path curve;
     };
 
     // The largest image the packed edges can address, in pixels.
@@ -98,6 +96,11 @@ private:
     // positive), in that order from the highest bits; sorted as numbers, they come in rows, and
     // in x within a row.
     juce::HeapBlock<std::uint64_t> edgeData, sortSpace;
+
+    // Kept for their storage: the requested and the clipped ranges of rows of a fillPath, and the
+    // path an Outline flattens a curve through.
+    juce::Array<juce::Range<int>> requestedRows, clippedRows;
+    juce::Path outlineCurve;
     size_t numEdges = 0, edgeCapacity = 0;
     int xBits = 0, rowBits = 0;
 };

@@ -173,8 +173,7 @@ TolvaneAudioProcessorEditor::TolvaneAudioProcessorEditor (TolvaneAudioProcessor&
     currentPage = 0;
     selectedBand = 0;
 
-    spectrum.numBands = bands;
-    spectrum.showBands = true;
+    spectrum.setBandOverlay (bands, true);
 
     // The size was set before the controls existed, and each control was made visible as it was
     // added. Laying out again now that they all exist hides those the SIMPLE view does not show,
@@ -260,9 +259,6 @@ std::function<juce::String (double)> TolvaneAudioProcessorEditor::sliderValueToT
 //==================================================================================================
 void TolvaneAudioProcessorEditor::resized()
 {
-    // Whatever moves, the panels and captions move with it.
-    layoutChanged();
-
     const auto w = getWidth();
     const auto h = getHeight();
 
@@ -425,6 +421,7 @@ void TolvaneAudioProcessorEditor::layoutEqGrid (juce::Rectangle<int> area, std::
 
 void TolvaneAudioProcessorEditor::showPage (int page)
 {
+    // Every layout ends here: whatever moves or shows, the panels and captions follow it.
     layoutChanged();
 
     const std::initializer_list<juce::Component*> saturatorPage { &bandSelector, &driveKnob, &modeBox, &harmRedKnob,
@@ -494,11 +491,7 @@ std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEdito
 std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEditor::liveTexts() const
 {
     // The status at the right of the footer, after the brand and the family.
-    const auto w = getWidth();
-    const auto h = getHeight();
-    const juce::Rectangle<int> footerBand (0, h - 28, w, 28), footer (24, h - 28, w - 48, 28);
-    const auto brandWidth = juce::jmin (64, footer.getWidth());
-    const auto seriesWidth = juce::jmin (92, footer.getWidth() - brandWidth);
+    const auto [footerBand, footer, brandWidth, seriesWidth] = footerLayout();
     const auto restX = footer.getX() + brandWidth + seriesWidth;
     const auto rest = footer.getWidth() - brandWidth - seriesWidth;
     const auto label = EditorFonts::label();
@@ -524,11 +517,19 @@ std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEdito
     return texts;
 }
 
-std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEditor::staticTexts() const
+TolvaneAudioProcessorEditor::FooterLayout TolvaneAudioProcessorEditor::footerLayout() const noexcept
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    const juce::Rectangle<int> headerBand (0, 0, w, 48), viewStrip (0, 48, w, 36), footerBand (0, h - 28, w, 28);
+    const juce::Rectangle<int> inner (24, h - 28, w - 48, 28);
+    const auto brandWidth = juce::jmin (64, inner.getWidth());
+    return { { 0, h - 28, w, 28 }, inner, brandWidth, juce::jmin (92, inner.getWidth() - brandWidth) };
+}
+
+std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEditor::staticTexts() const
+{
+    const auto w = getWidth();
+    const juce::Rectangle<int> headerBand (0, 0, w, 48), viewStrip (0, 48, w, 36);
 
     std::vector<PaintedText> texts;
     texts.reserve (48);
@@ -551,9 +552,7 @@ std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEdito
     add ("ADVANCED", { viewToggle.getRight() + 8, 48, 72, 36 }, label, centredLeft, paletteTextDim, viewStrip, 0.0f);
 
     // Footer: brand and family; the status follows in the rest (liveTexts).
-    const juce::Rectangle<int> footer (24, h - 28, w - 48, 28);
-    const auto brandWidth = juce::jmin (64, footer.getWidth());
-    const auto seriesWidth = juce::jmin (92, footer.getWidth() - brandWidth);
+    const auto [footerBand, footer, brandWidth, seriesWidth] = footerLayout();
 
     add ("HALVORN", { footer.getX(), footer.getY(), brandWidth, 28 }, label, centredLeft, paletteTextDim, footerBand, 0.0f);
     add ("DRAVEL SERIES", { footer.getX() + brandWidth, footer.getY(), seriesWidth, 28 }, label, centredLeft, paletteOrange,
@@ -659,9 +658,11 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawImageTransformed (backgroundCache, juce::AffineTransform::scale ((float) getWidth() / (float) backgroundCache.getWidth(),
                                                                                (float) getHeight() / (float) backgroundCache.getHeight()));
 
-    for (const auto& text : liveTexts())
-        if (g.clipRegionIntersects (text.area))
-            drawPaintedText (g, text);
+    // The status texts all lie in the footer band; a repaint elsewhere need not make them.
+    if (g.clipRegionIntersects (footerLayout().band))
+        for (const auto& text : liveTexts())
+            if (g.clipRegionIntersects (text.area))
+                drawPaintedText (g, text);
 }
 
 void TolvaneAudioProcessorEditor::drawPaintedText (juce::Graphics& g, const PaintedText& text)

@@ -241,6 +241,16 @@ public:
     static constexpr int timerIntervalMs = 33;
 
 private:
+    // The footer: its band across the window, the part inside the margins, and the widths of the
+    // brand and the family names at its left; the status texts take the rest.
+    struct FooterLayout
+    {
+        juce::Rectangle<int> band, inner;
+        int brandWidth = 0, seriesWidth = 0;
+    };
+
+    FooterLayout footerLayout() const noexcept;
+
     // Draws the background with its panels, lines and static texts.
     void paintStaticLayer (juce::Graphics& g) const;
     static void drawPaintedText (juce::Graphics& g, const PaintedText& text);

@@ -80,10 +80,12 @@ void TolvaneSpectrum::pushFrame (const float* magnitudes, int count, float rate)
     slot.addArray (magnitudes, count);
 
     writeIndex = (writeIndex + 1) % historyFrameCount;
-    ++framesKept;
 
     if (changesPicture)
+    {
+        ++framesKept;
         repaintCurve();
+    }
 }
 
 void TolvaneSpectrum::repaintCurve()
@@ -105,9 +107,8 @@ void TolvaneSpectrum::repaintCurve()
     if (columns <= 0 || getHeight() <= 0)
         return;
 
-    const auto everything = ! (geometry == previousCurveGeometry) || previousCurveColumns != columns;
+    const auto everything = ! (geometry == previousCurveGeometry);
     previousCurveGeometry = geometry;
-    previousCurveColumns = columns;
 
     updateCurvePoints();
 
@@ -186,7 +187,8 @@ void TolvaneSpectrum::repaintCurve()
         }
     }
 
-    previousCurvePoints = curvePoints;
+    previousCurvePoints.clearQuick();
+    previousCurvePoints.addArray (curvePoints);
 
     repaintColumns (curveRows);
     repaintColumns (closingRows);
@@ -451,6 +453,25 @@ void TolvaneSpectrum::paintStaticLayer (juce::Graphics& g) const
     }
 }
 
+template <class Outline>
+void TolvaneSpectrum::addAreaOutline (Outline& outline, float plotBottom) const
+{
+    // From the plot bottom below the first point along the curve. The area is closed by a
+    // straight edge from the last point back to that start: JUCE's software renderer leaves an
+    // open sub-path unfilled, so the edge is added explicitly.
+    for (int i = 0; i < curvePoints.size(); ++i)
+    {
+        const auto p = curvePoints.getReference (i);
+
+        if (i == 0)
+            outline.startNewSubPath (p.x, plotBottom);
+        else
+            outline.lineTo (p.x, p.y);
+    }
+
+    outline.closeSubPath();
+}
+
 TolvaneSpectrum::CurveKey TolvaneSpectrum::currentCurveKey() const noexcept
 {
     return { getWidth(), getHeight(), showBandActivity, sampleRate, framesKept };
@@ -554,18 +575,7 @@ void TolvaneSpectrum::updateCurvePaths()
     const auto plotBottom = plotAreaFor (getWidth(), getHeight(), showBandActivity).bottom;
 
     fillPath.clear();
-
-    for (int i = 0; i < curvePoints.size(); ++i)
-    {
-        if (i == 0)
-            fillPath.startNewSubPath (curvePoints.getReference (i).x, (float) plotBottom);
-        else
-            fillPath.lineTo (curvePoints.getReference (i));
-    }
-
-    // The fill area is closed by a straight edge from the last point back to (x0, B). JUCE's
-    // software renderer leaves an open sub-path unfilled, so the edge is added explicitly.
-    fillPath.closeSubPath();
+    addAreaOutline (fillPath, (float) plotBottom);
 
     for (auto [outline, thickness] : { std::pair { &glowOutline, glowThickness }, std::pair { &lineOutline, lineThickness } })
     {
@@ -644,16 +654,7 @@ void TolvaneSpectrum::composeRows (const juce::Array<juce::Range<int>>& rows, fl
     ScanlineFiller::Outline outline (filler, transform);
 
     filler.beginFill (dest.width, rows);
-
-    for (int i = 0; i < curvePoints.size(); ++i)
-    {
-        if (i == 0)
-            outline.startNewSubPath (curvePoints.getReference (i).x, plotBottom);
-        else
-            outline.lineTo (curvePoints.getReference (i).x, curvePoints.getReference (i).y);
-    }
-
-    outline.closeSubPath();
+    addAreaOutline (outline, plotBottom);
     filler.finishFill (dest, fillColour, true, &filled);
 
     for (auto [colour, thickness] : { std::pair { glowColour, glowThickness }, std::pair { lineColour, lineThickness } })

@@ -113,12 +113,16 @@ private:
     void updateCurvePoints();
     void updateLinePoints();
     void updateCurvePaths();
+
+    // The outline of the area under the curve, into a juce::Path or a ScanlineFiller::Outline.
+    template <class Outline>
+    void addAreaOutline (Outline& outline, float plotBottom) const;
     static float strokeJointStep (float thickness) noexcept;
 
     // The activity strip's cells and bars for the current frames, band by band.
     void updateActivityStrip();
 
-    // Counts the frames kept, so that the curve knows when it is out of date.
+    // Counts the frames that changed the picture, so that the curve knows when it is out of date.
     juce::uint32 framesKept = 0;
     CurveKey pointsKey, linePointsKey, pathsKey, stripKey;
 
@@ -156,7 +160,6 @@ private:
     static constexpr int repaintColumnWidth = 16;
     juce::Array<juce::Point<float>> previousCurvePoints;
     CurveGeometry previousCurveGeometry;
-    int previousCurveColumns = 0;
     std::vector<juce::Range<float>> curveRows, closingRows;
     std::vector<juce::Range<int>> columnRows;
     std::vector<long long> bestSplitCost;
