@@ -499,7 +499,7 @@ void TolvaneSpectrum::updateCurvePoints()
         binXsRate = sampleRate;
 
         for (int i = 0; i < n; ++i)
-            binXs.add (xOfFrequency ((float) i * sampleRate / (float) (2 * n), area.width));
+            binXs.add (xOfFrequency (binFrequency (i, n), area.width));
     }
 
     curvePoints.clearQuick();
@@ -759,7 +759,6 @@ void TolvaneSpectrum::updateActivityStrip()
 
     const auto area = plotAreaFor (getWidth(), getHeight(), showBandActivity);
     const auto n = binMeans.size();
-    const auto binFrequency = [this, n] (int i) { return (float) i * sampleRate / (float) (2 * n); };
     float energies[maxBands] {};
 
     for (int b = 0; b < bands; ++b)
@@ -771,7 +770,7 @@ void TolvaneSpectrum::updateActivityStrip()
 
         for (int i = 0; i < n; ++i)
         {
-            const auto f = binFrequency (i);
+            const auto f = binFrequency (i, n);
 
             if (low <= f && f < high)
             {

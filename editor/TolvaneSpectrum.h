@@ -114,6 +114,9 @@ private:
     void updateLinePoints();
     void updateCurvePaths();
 
+    // The frequency drawn for bin i of numBins at the current rate.
+    float binFrequency (int i, int numBins) const noexcept { return (float) i * sampleRate / (float) (2 * numBins); }
+
     // The outline of the area under the curve, into a juce::Path or a ScanlineFiller::Outline.
     template <class Outline>
     void addAreaOutline (Outline& outline, float plotBottom) const;
