@@ -1,5 +1,6 @@
 #include "TolvaneAudioProcessorEditor.h"
 
+#include "LayerImage.h"
 #include "Palette.h"
 #include "SharedTypes.h"
 #include "TolvaneAudioProcessor.h"
@@ -645,18 +646,13 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
     if (backgroundCache.isNull() || ! (key == backgroundKey))
     {
         backgroundKey = key;
-        backgroundCache = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
-                                       juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), false);
+        backgroundCache = layer_image::make (getWidth(), getHeight(), scale);
         juce::Graphics cacheGraphics (backgroundCache);
         cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
         paintStaticLayer (cacheGraphics);
     }
 
-    if (juce::approximatelyEqual (scale, 1.0f))
-        g.drawImageAt (backgroundCache, 0, 0);
-    else
-        g.drawImageTransformed (backgroundCache, juce::AffineTransform::scale ((float) getWidth() / (float) backgroundCache.getWidth(),
-                                                                               (float) getHeight() / (float) backgroundCache.getHeight()));
+    layer_image::draw (g, backgroundCache, getWidth(), getHeight(), scale);
 
     // The status texts all lie in the footer band; a repaint elsewhere need not make them.
     if (g.clipRegionIntersects (footerLayout().band))

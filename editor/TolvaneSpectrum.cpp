@@ -1,5 +1,6 @@
 #include "TolvaneSpectrum.h"
 
+#include "LayerImage.h"
 #include "Palette.h"
 #include "SharedTypes.h"
 
@@ -689,8 +690,7 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
     {
         staticLayerKey = key;
         // Software images, whose pixels the scanline filler writes in place (three bytes each).
-        staticLayer = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
-                                   juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), false, juce::SoftwareImageType());
+        staticLayer = layer_image::make (getWidth(), getHeight(), scale, juce::SoftwareImageType());
         {
             juce::Graphics layerGraphics (staticLayer);
             layerGraphics.addTransform (juce::AffineTransform::scale (scale));
@@ -736,11 +736,7 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
         layer = composedLayer;
     }
 
-    if (juce::approximatelyEqual (scale, 1.0f))
-        g.drawImageAt (layer, 0, 0);
-    else
-        g.drawImageTransformed (layer, juce::AffineTransform::scale ((float) getWidth() / (float) layer.getWidth(),
-                                                                     (float) getHeight() / (float) layer.getHeight()));
+    layer_image::draw (g, layer, getWidth(), getHeight(), scale);
 }
 
 void TolvaneSpectrum::updateActivityStrip()
