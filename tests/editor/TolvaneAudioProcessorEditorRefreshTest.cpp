@@ -5,11 +5,11 @@
 
 #include "ControlRendering.h"
 #include "EditorTestSupport.h"
+#include "MusicLikeSignal.h"
 #include "RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -19,7 +19,7 @@ using editor_support::setBandCount;
 
 namespace
 {
-    // A few tones over low-passed noise, block after block, as a track might sound.
+    // The music-like test sound, block after block, through the processor.
     class Music
     {
     public:
@@ -30,28 +30,13 @@ namespace
 
             for (int b = 0; b < blocks; ++b)
             {
-                for (int s = 0; s < buffer.getNumSamples(); ++s)
-                {
-                    const auto t = phase++ / 48000.0;
-                    const auto tones = 0.25 * std::sin (signal_measure::twoPi * 110.0 * t)
-                                     + 0.12 * std::sin (signal_measure::twoPi * 440.0 * t)
-                                     + 0.05 * std::sin (signal_measure::twoPi * 2637.0 * t);
-
-                    for (int c = 0; c < 2; ++c)
-                    {
-                        lowPassed[c] += 0.2f * ((2.0f * random.nextFloat() - 1.0f) - lowPassed[c]);
-                        buffer.setSample (c, s, (float) tones + 0.15f * lowPassed[c]);
-                    }
-                }
-
+                signal.fill (buffer);
                 processor.processBlock (buffer, midi);
             }
         }
 
     private:
-        double phase = 0.0;
-        juce::Random random { 11 };
-        float lowPassed[2] {};
+        MusicLikeSignal signal { 48000.0 };
     };
 
     // The first pixel that differs between two renders outside the areas, if any.
