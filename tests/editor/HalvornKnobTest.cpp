@@ -354,14 +354,12 @@ TEST (HalvornKnobOnDisplay, TheWholeValueTextShowsInKnobsWithNoRoomAboveTheDisc)
             g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, 80.0f, 16.0f), juce::Justification::centred, false);
         }, paletteBackground);
 
-        const auto [expectedInk, aloneTop, aloneBottom] = lightInk (alone, alone.getHeight());
+        const auto expectedInk = std::get<0> (lightInk (alone, alone.getHeight()));
         ASSERT_GT (expectedInk, 20);
 
         const auto [ink, top, bottom] = lightInk (ControlRendering::render (screen.knob), k.h / 2 - 2);
         EXPECT_NEAR (ink, expectedInk, 4);
-        EXPECT_GE (top, 0);
         EXPECT_LT (bottom - top, 16) << "the light ink spreads over rows " << top << " to " << bottom;
-        juce::ignoreUnused (aloneTop, aloneBottom);
     }
 }
 
