@@ -23,19 +23,7 @@ namespace
     {
         std::vector<Case> result;
 
-        {
-            juce::Random random (3);
-            std::vector<juce::Point<float>> points;
-
-            for (int i = 0; i < 513; ++i)
-            {
-                const auto x = juce::jmin (5.0f + 894.0f * std::log1p ((float) i) / std::log (430.0f), 899.0f);
-                const auto y = 40.0f + 60.0f * (float) i / 513.0f + 18.0f * random.nextFloat() * (float) i / 513.0f;
-                points.push_back ({ x, y });
-            }
-
-            result.push_back ({ "spectrum-like", polyline (points) });
-        }
+        result.push_back ({ "spectrum-like", polyline (ControlRendering::spectrumPoints (3, 40.0f, 60.0f, 18.0f)) });
 
         {
             std::vector<juce::Point<float>> points;

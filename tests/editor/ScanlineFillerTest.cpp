@@ -15,23 +15,6 @@ namespace
 
     constexpr int width = 920, height = 140;
 
-    // A spectrum-like polyline: smooth at the left, a dense zigzag at the right, several points
-    // on its last column.
-    std::vector<juce::Point<float>> spectrumPoints (int seed, float depth)
-    {
-        juce::Random random (seed);
-        std::vector<juce::Point<float>> points;
-
-        for (int i = 0; i < 513; ++i)
-        {
-            const auto x = juce::jmin (5.0f + 894.0f * std::log1p ((float) i) / std::log (430.0f), 899.0f);
-            const auto y = 20.0f + 70.0f * (float) i / 513.0f + depth * random.nextFloat() * (float) i / 513.0f;
-            points.push_back ({ x, y });
-        }
-
-        return points;
-    }
-
     // Outlines of every kind the display fills, and others that reach the corners of the
     // edge-table walk: a fill under a zigzag closed by a diagonal, stroke outlines whose parts
     // overlap many times over (winding far above one), sub-pixel slivers, lines almost
@@ -49,7 +32,7 @@ namespace
 
         for (const auto& [seed, depth] : { std::pair { 3, 18.0f }, std::pair { 8, 45.0f } })
         {
-            const auto points = spectrumPoints (seed, depth);
+            const auto points = ControlRendering::spectrumPoints (seed, 20.0f, 70.0f, depth);
             const auto line = polyline (points);
 
             juce::Path fill;

@@ -27,6 +27,25 @@ namespace ControlRendering
         return path;
     }
 
+    // A spectrum-like run of 513 points over x from 5 to 899, spaced as a log-frequency axis
+    // spaces FFT bins: smooth at the left, a dense zigzag at the right, several points on the
+    // last column. The line falls from top by slope over its width, with noise of the given
+    // depth that grows to the right; the same seed gives the same points.
+    inline std::vector<juce::Point<float>> spectrumPoints (juce::int64 seed, float top, float slope, float depth)
+    {
+        juce::Random random (seed);
+        std::vector<juce::Point<float>> points;
+
+        for (int i = 0; i < 513; ++i)
+        {
+            const auto x = juce::jmin (5.0f + 894.0f * std::log1p ((float) i) / std::log (430.0f), 899.0f);
+            const auto y = top + slope * (float) i / 513.0f + depth * random.nextFloat() * (float) i / 513.0f;
+            points.push_back ({ x, y });
+        }
+
+        return points;
+    }
+
     // A mid grey that no palette colour shares, so every painted pixel stands out from it.
     inline const juce::Colour backdrop { 0xff808080u };
 
