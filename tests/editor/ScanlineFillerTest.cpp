@@ -11,6 +11,7 @@
 
 namespace
 {
+    using ControlRendering::differingPixels;
     using ControlRendering::polyline;
 
     constexpr int width = 920, height = 140;
@@ -126,25 +127,6 @@ namespace
 
         return image;
     }
-
-    // Pixels that differ between two pictures, and the first of them.
-    struct Difference
-    {
-        int count = 0;
-        juce::Point<int> first;
-    };
-
-    Difference compare (const juce::Image& a, const juce::Image& b)
-    {
-        Difference d;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y) && d.count++ == 0)
-                    d.first = { x, y };
-
-        return d;
-    }
 }
 
 TEST (ScanlineFiller, FillsEveryPixelAsJucesRendererDoes)
@@ -174,7 +156,7 @@ TEST (ScanlineFiller, FillsEveryPixelAsJucesRendererDoes)
             {
                 SCOPED_TRACE (c.name + ", " + p.name + ", colour 0x" + colour.toString().toStdString());
                 const auto expected = juceFill (background, c.path, p.transform, colour, p.first, p.end);
-                const auto difference = compare (filled (background, c.path, p.transform, colour, p.first, p.end), expected);
+                const auto difference = differingPixels (filled (background, c.path, p.transform, colour, p.first, p.end), expected);
                 EXPECT_EQ (difference.count, 0) << "first at (" << difference.first.x << ", " << difference.first.y << ")";
             }
 }
@@ -219,7 +201,7 @@ TEST (ScanlineFiller, SeveralRangesOfRowsAsJucesRendererWithThoseBandsAsTheClip)
             filler.finishFill (data, colour, c.path.isUsingNonZeroWinding());
         }
 
-        const auto difference = compare (result, expected);
+        const auto difference = differingPixels (result, expected);
         EXPECT_EQ (difference.count, 0) << "first at (" << difference.first.x << ", " << difference.first.y << ")";
     }
 }
@@ -233,8 +215,8 @@ TEST (ScanlineFiller, TheEvenOddRuleAsJucesRendererDoes)
         SCOPED_TRACE (c.name);
         c.path.setUsingNonZeroWinding (false);
         const juce::Colour colour (0x992f6fffu);
-        const auto difference = compare (filled (background, c.path, {}, colour, 0, height),
-                                         juceFill (background, c.path, {}, colour, 0, height));
+        const auto difference = differingPixels (filled (background, c.path, {}, colour, 0, height),
+                                                 juceFill (background, c.path, {}, colour, 0, height));
         EXPECT_EQ (difference.count, 0) << "first at (" << difference.first.x << ", " << difference.first.y << ")";
     }
 }
@@ -255,8 +237,8 @@ TEST (ScanlineFiller, PixelsCoveredFullyComeFromThePictureWithTheColourOver)
     for (const auto& c : cases())
     {
         SCOPED_TRACE (c.name);
-        const auto difference = compare (filled (background, c.path, {}, colour, 12, 130, &covered),
-                                         juceFill (background, c.path, {}, colour, 12, 130));
+        const auto difference = differingPixels (filled (background, c.path, {}, colour, 12, 130, &covered),
+                                                 juceFill (background, c.path, {}, colour, 12, 130));
         EXPECT_EQ (difference.count, 0) << "first at (" << difference.first.x << ", " << difference.first.y << ")";
     }
 

@@ -36,16 +36,6 @@ namespace
         return count;
     }
 
-    bool sameArea (const juce::Image& a, const juce::Image& b, Box area)
-    {
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
-
     void showAdvancedThenBand (TolvaneAudioProcessorEditor& editor, int band)
     {
         click (editor.viewToggle);
@@ -183,8 +173,8 @@ TEST_F (EditorTest, SimpleViewPaintsItsHeaderPanelsAndTexts)
 
     processor_settings::setPlain (processor, "lift", 0.9f);
     const auto changed = ControlRendering::render (e);
-    EXPECT_FALSE (sameArea (image, changed, { 180, 612, 526, 28 }));
-    EXPECT_TRUE (sameArea (image, changed, { 706, 612, 230, 28 }));
+    EXPECT_GT (ControlRendering::differingPixels (image, changed, { 180, 612, 526, 28 }).count, 0);
+    EXPECT_EQ (ControlRendering::differingPixels (image, changed, { 706, 612, 230, 28 }).count, 0);
 }
 
 TEST_F (EditorTest, AdvancedViewPaintsItsPanelsStatusAndThePagesCaptions)

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 using editor_support::click;
@@ -38,18 +37,6 @@ namespace
     private:
         MusicLikeSignal signal { 48000.0 };
     };
-
-    // The first pixel that differs between two renders outside the areas, if any.
-    std::optional<juce::Point<int>> changeOutside (const juce::Image& before, const juce::Image& after,
-                                                   const juce::RectangleList<int>& areas)
-    {
-        for (int y = 0; y < before.getHeight(); ++y)
-            for (int x = 0; x < before.getWidth(); ++x)
-                if (before.getPixelAt (x, y) != after.getPixelAt (x, y) && ! areas.containsPoint ({ x, y }))
-                    return juce::Point<int> { x, y };
-
-        return std::nullopt;
-    }
 
     // Pixels of the window the areas cover, each counted once.
     int coveredPixels (juce::RectangleList<int> areas, juce::Rectangle<int> window)
@@ -125,7 +112,7 @@ TEST_F (EditorTest, EachRefreshRepaintsEverythingThatChangedAndLittleMore)
             const auto after = ControlRendering::render (window);
             const auto areas = window.takeRepaintedAreas();
 
-            const auto outside = changeOutside (before, after, areas);
+            const auto outside = repaint_recorder::firstChangeOutside (before, after, areas);
             ASSERT_FALSE (outside.has_value()) << "pixel (" << outside->x << ", " << outside->y << ") changed but was not repainted";
 
             if (i != 30 && i != 33 && i != 35)

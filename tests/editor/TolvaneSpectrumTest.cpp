@@ -640,13 +640,7 @@ TEST (TolvaneSpectrum, TheCurveHasThePixelsOfJucesFillsOfItsOutlines)
 
         // Everything above the activity strip (which only the display with a curve shows).
         const auto stripTop = size (TolvaneSpectrum::plotAreaFor (904, 198, true).bottom + 13);
-        int differing = 0;
-
-        for (int y = 0; y < stripTop; ++y)
-            for (int x = 0; x < composed.getWidth(); ++x)
-                differing += composed.getPixelAt (x, y) != filled.getPixelAt (x, y) ? 1 : 0;
-
-        EXPECT_EQ (differing, 0);
+        EXPECT_EQ (ControlRendering::differingPixels (composed, filled, { 0, 0, composed.getWidth(), stripTop }).count, 0);
 
         // And the curve is there: the outlines cover a good part of the plot.
         EXPECT_GT (outlines[1]->getBounds().getWidth(), 880.0f);
@@ -695,7 +689,6 @@ TEST (TolvaneSpectrum, AFrameRepaintsOnlyNearTheCurveWhereItMoved)
     }
 
     ASSERT_FALSE (areas.isEmpty());
-    int changed = 0;
 
     for (const auto& r : areas)
     {
@@ -707,15 +700,9 @@ TEST (TolvaneSpectrum, AFrameRepaintsOnlyNearTheCurveWhereItMoved)
     }
 
     // And the picture did change there, inside the areas.
-    for (int y = 0; y < after.getHeight(); ++y)
-        for (int x = 0; x < after.getWidth(); ++x)
-            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
-            {
-                ++changed;
-                ASSERT_TRUE (areas.containsPoint ({ x, y })) << "(" << x << ", " << y << ") changed unrepainted";
-            }
-
-    EXPECT_GT (changed, 100);
+    const auto outside = repaint_recorder::firstChangeOutside (before, after, areas);
+    ASSERT_FALSE (outside.has_value()) << "(" << outside->x << ", " << outside->y << ") changed unrepainted";
+    EXPECT_GT (ControlRendering::differingPixels (before, after).count, 100);
 }
 
 TEST (TolvaneSpectrum, APushRepaintsWhatItChangesAndAnUnchangedPictureNothing)
@@ -754,14 +741,8 @@ TEST (TolvaneSpectrum, APushRepaintsWhatItChangesAndAnUnchangedPictureNothing)
         const auto after = ControlRendering::render (window);
         const auto areas = window.takeRepaintedAreas();
 
-        for (int y = 0; y < after.getHeight(); ++y)
-            for (int x = 0; x < after.getWidth(); ++x)
-            {
-                if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
-                {
-                    ASSERT_TRUE (areas.containsPoint ({ x, y })) << "(" << x << ", " << y << ") changed unrepainted";
-                }
-            }
+        const auto outside = repaint_recorder::firstChangeOutside (before, after, areas);
+        ASSERT_FALSE (outside.has_value()) << "(" << outside->x << ", " << outside->y << ") changed unrepainted";
     }
 
     // Once the history holds one frame eight times over, pushing it again changes nothing and

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -102,6 +103,45 @@ namespace ControlRendering
 
         return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << describe (actual)
                                              << ", expected " << describe (expected) << " within " << tolerance;
+    }
+
+    // Where two pictures differ within an area: how many pixels, the first of them in reading
+    // order, and the largest difference of any channel.
+    struct PixelDifference
+    {
+        int count = 0;
+        juce::Point<int> first;
+        int largest = 0;
+    };
+
+    inline PixelDifference differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        PixelDifference d;
+        area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+
+                if (p == q)
+                    continue;
+
+                if (d.count++ == 0)
+                    d.first = { x, y };
+
+                d.largest = std::max ({ d.largest, std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
+                                        std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+            }
+        }
+
+        return d;
+    }
+
+    inline PixelDifference differingPixels (const juce::Image& a, const juce::Image& b)
+    {
+        return differingPixels (a, b, a.getBounds());
     }
 
     // A pixel and the opaque colour a person should see there.
