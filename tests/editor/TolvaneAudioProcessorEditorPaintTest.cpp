@@ -18,22 +18,12 @@ namespace
     // colour leaves at least its fully covered pixels.
     int pixelsOfColour (const juce::Image& image, Box area, juce::Colour colour, int tolerance = 6)
     {
-        int count = 0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
+        return ControlRendering::inkIn (image, area, [&] (juce::Colour p)
         {
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto p = image.getPixelAt (x, y);
-
-                if (std::abs (p.getRed() - colour.getRed()) <= tolerance
-                    && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
-                    && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
-                    ++count;
-            }
-        }
-
-        return count;
+            return std::abs (p.getRed() - colour.getRed()) <= tolerance
+                && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
+                && std::abs (p.getBlue() - colour.getBlue()) <= tolerance;
+        }).count;
     }
 
     void showAdvancedThenBand (TolvaneAudioProcessorEditor& editor, int band)
@@ -246,14 +236,9 @@ TEST_F (EditorTest, CaptionsAndLabelsAreDrawnWholeClearOfTheControls)
     const auto wholeTextPixels = [] (const char* text, juce::Rectangle<int> area, juce::Justification justification,
                                      juce::Colour background)
     {
-        const auto alone = ControlRendering::draw (area.getWidth(), area.getHeight(), [&] (juce::Graphics& g)
-        {
-            g.setFont (EditorFonts::label());
-            g.setColour (paletteTextDim);
-            g.drawText (text, juce::Rectangle<int> (area.getWidth(), area.getHeight()).toFloat(), justification, true);
-        }, background);
-
-        return pixelsOfColour (alone, { 0, 0, area.getWidth(), area.getHeight() }, paletteTextDim);
+        const auto alone = ControlRendering::textAlone (text, EditorFonts::label(), paletteTextDim, area.getWidth(), area.getHeight(),
+                                                        justification, background, true);
+        return pixelsOfColour (alone, alone.getBounds(), paletteTextDim);
     };
 
     const struct { const char* text; const juce::Image& image; Box area; juce::Justification justification; juce::Colour under; } cases[] {

@@ -272,23 +272,6 @@ TEST (TolvaneSpectrum, TheLabelsAtTheCornersAreWholeAndClearOfEachOther)
     // leaves clear rows between its ink and the ink of the "20" below it.
     const struct { int w, h; bool strip; } placements[] { { 904, 198, true }, { 808, 120, false } };
 
-    const auto inkIn = [] (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        int count = 0;
-        auto top = area.getBottom(), bottom = area.getY();
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getBounds().contains (x, y) && isInk (image.getPixelAt (x, y)))
-                {
-                    ++count;
-                    top = juce::jmin (top, y);
-                    bottom = juce::jmax (bottom, y + 1);
-                }
-
-        return std::make_tuple (count, top, bottom);
-    };
-
     for (const auto& p : placements)
     {
         SCOPED_TRACE (juce::String (p.w) + "x" + juce::String (p.h));
@@ -299,30 +282,25 @@ TEST (TolvaneSpectrum, TheLabelsAtTheCornersAreWholeAndClearOfEachOther)
         const auto area = TolvaneSpectrum::plotAreaFor (p.w, p.h, p.strip);
         const auto image = ControlRendering::render (spectrum);
 
-        const auto alone = [] (const char* text, juce::Justification justification)
+        const auto inkIn = [&image] (juce::Rectangle<int> r) { return ControlRendering::inkIn (image, r, isInk); };
+        const auto wholeInk = [] (const char* text, juce::Justification justification)
         {
-            return ControlRendering::draw (24, 10, [&] (juce::Graphics& g)
-            {
-                g.setFont (EditorFonts::axis());
-                g.setColour (paletteTextDim);
-                g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, 24.0f, 10.0f), justification, false);
-            }, paletteBackground);
+            const auto alone = ControlRendering::textAlone (text, EditorFonts::axis(), paletteTextDim, 24, 10, justification, paletteBackground);
+            return ControlRendering::inkIn (alone, alone.getBounds(), isInk).count;
         };
 
-        const auto [lowInk, lowTop, lowBottom] = inkIn (image, { 0, area.bottom + 3, 40, 10 });
-        const auto [wholeLow, t0, b0] = inkIn (alone ("20", juce::Justification::centredLeft), { 0, 0, 24, 10 });
+        const auto low = inkIn ({ 0, area.bottom + 3, 40, 10 });
+        const auto wholeLow = wholeInk ("20", juce::Justification::centredLeft);
         EXPECT_GT (wholeLow, 10);
-        EXPECT_EQ (lowInk, wholeLow) << "20";
+        EXPECT_EQ (low.count, wholeLow) << "20";
 
-        const auto [highInk, t1, b1] = inkIn (image, { p.w - 40, area.bottom + 3, 40, 10 });
-        const auto [wholeHigh, t2, b2] = inkIn (alone ("20k", juce::Justification::centredRight), { 0, 0, 24, 10 });
+        const auto wholeHigh = wholeInk ("20k", juce::Justification::centredRight);
         EXPECT_GT (wholeHigh, 10);
-        EXPECT_EQ (highInk, wholeHigh) << "20k";
+        EXPECT_EQ (inkIn ({ p.w - 40, area.bottom + 3, 40, 10 }).count, wholeHigh) << "20k";
 
-        const auto [levelInk, levelTop, levelBottom] = inkIn (image, { 0, area.bottom - 12, 24, 12 });
-        EXPECT_GT (levelInk, 10) << "-96";
-        EXPECT_GE (lowTop - levelBottom, 3) << "rows between the ink of -96 and of 20";
-        juce::ignoreUnused (lowBottom, t0, b0, t1, b1, t2, b2, levelTop);
+        const auto level = inkIn ({ 0, area.bottom - 12, 24, 12 });
+        EXPECT_GT (level.count, 10) << "-96";
+        EXPECT_GE (low.top - level.bottom, 3) << "rows between the ink of -96 and of 20";
     }
 }
 

@@ -68,6 +68,44 @@ namespace ControlRendering
                      [&component] (juce::Graphics& g) { component.paintEntireComponent (g, false); }, background);
     }
 
+    // A text drawn alone in a width x height area at the origin, over an opaque background:
+    // what the text leaves when nothing covers or cuts it, at the same fractions of a pixel as
+    // in an area of that size at whole-pixel coordinates.
+    inline juce::Image textAlone (const juce::String& text, const juce::Font& font, juce::Colour colour, int width, int height,
+                                  juce::Justification justification, juce::Colour background, bool useEllipsesIfTooBig = false)
+    {
+        return draw (width, height, [&] (juce::Graphics& g)
+        {
+            g.setFont (font);
+            g.setColour (colour);
+            g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height), justification, useEllipsesIfTooBig);
+        }, background);
+    }
+
+    // The pixels of an area (within the image) that count as ink, and the rows they span: from
+    // top up to but not including bottom, an empty span when there is none.
+    struct Ink
+    {
+        int count = 0;
+        int top = 0, bottom = 0;
+    };
+
+    inline Ink inkIn (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& isInk)
+    {
+        Ink ink { 0, area.getBottom(), area.getY() };
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getBounds().contains (x, y) && isInk (image.getPixelAt (x, y)))
+                {
+                    ++ink.count;
+                    ink.top = juce::jmin (ink.top, y);
+                    ink.bottom = juce::jmax (ink.bottom, y + 1);
+                }
+
+        return ink;
+    }
+
     // What a colour with a translucent alpha looks like over an opaque colour, when it covers
     // the given fraction of the pixel.
     inline juce::Colour over (juce::Colour below, juce::Colour above, float coverage = 1.0f)
