@@ -209,6 +209,25 @@ namespace
 
         return false;
     }
+
+    // The display's two placements in the editor: its size, and whether it shows the activity
+    // strip.
+    struct Placement
+    {
+        int w, h;
+        bool strip;
+    };
+
+    const Placement placements[] { { 904, 198, true }, { 808, 120, false } };
+
+    // The display, with no frame pushed yet, rendered in a placement.
+    juce::Image renderPlaced (const Placement& p)
+    {
+        TolvaneSpectrum spectrum;
+        spectrum.showBandActivity = p.strip;
+        spectrum.setSize (p.w, p.h);
+        return ControlRendering::render (spectrum);
+    }
 }
 
 TEST (TolvaneSpectrum, AxisLabelsStayInsideTheirRectangles)
@@ -218,15 +237,10 @@ TEST (TolvaneSpectrum, AxisLabelsStayInsideTheirRectangles)
     // right edge, (5 + W - 24, B + 3, 24, 10); level labels in (4, yOf (d) - 5, 22, 10), except
     // the lowest, which ends at the plot bottom, (4, B - 10, 22, 10). Nothing else is painted
     // brighter than the grid.
-    const struct { int w, h; bool strip; } placements[] { { 904, 198, true }, { 808, 120, false } };
-
     for (const auto& p : placements)
     {
         SCOPED_TRACE (juce::String (p.w) + "x" + juce::String (p.h));
 
-        TolvaneSpectrum spectrum;
-        spectrum.showBandActivity = p.strip;
-        spectrum.setSize (p.w, p.h);
         const auto area = TolvaneSpectrum::plotAreaFor (p.w, p.h, p.strip);
 
         std::vector<juce::Rectangle<float>> labels;
@@ -243,7 +257,7 @@ TEST (TolvaneSpectrum, AxisLabelsStayInsideTheirRectangles)
         for (auto d : { -72.0f, -48.0f, -24.0f, 0.0f })
             labels.emplace_back (4.0f, TolvaneSpectrum::yOfDecibels (d, area.bottom) - 5.0f, 22.0f, 10.0f);
 
-        const auto image = ControlRendering::render (spectrum);
+        const auto image = renderPlaced (p);
 
         for (int y = 0; y < p.h; ++y)
             for (int x = 0; x < p.w; ++x)
@@ -270,17 +284,12 @@ TEST (TolvaneSpectrum, TheLabelsAtTheCornersAreWholeAndClearOfEachOther)
     // "20" at the left end and "20k" at the right end of the frequency axis show every pixel of
     // the word drawn alone at the same fractions of a pixel, and the "-96" above the bottom line
     // leaves clear rows between its ink and the ink of the "20" below it.
-    const struct { int w, h; bool strip; } placements[] { { 904, 198, true }, { 808, 120, false } };
-
     for (const auto& p : placements)
     {
         SCOPED_TRACE (juce::String (p.w) + "x" + juce::String (p.h));
 
-        TolvaneSpectrum spectrum;
-        spectrum.showBandActivity = p.strip;
-        spectrum.setSize (p.w, p.h);
         const auto area = TolvaneSpectrum::plotAreaFor (p.w, p.h, p.strip);
-        const auto image = ControlRendering::render (spectrum);
+        const auto image = renderPlaced (p);
 
         const auto inkIn = [&image] (juce::Rectangle<int> r) { return ControlRendering::inkIn (image, r, isInk); };
         const auto wholeInk = [] (const char* text, juce::Justification justification)
