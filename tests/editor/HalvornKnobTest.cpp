@@ -322,21 +322,7 @@ TEST (HalvornKnobOnDisplay, TheWholeValueTextShowsInKnobsWithNoRoomAboveTheDisc)
         { KnobSize::Small, 36, 40 },     // with barely the bubble's width
     };
 
-    const auto lightInk = [] (const juce::Image& image, int endRow)
-    {
-        int count = 0, top = image.getHeight(), bottom = -1;
-
-        for (int y = 0; y < endRow; ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getRed() > 0xa0)
-                {
-                    ++count;
-                    top = juce::jmin (top, y);
-                    bottom = juce::jmax (bottom, y);
-                }
-
-        return std::make_tuple (count, top, bottom);
-    };
+    const auto isLight = [] (juce::Colour c) { return c.getRed() > 0xa0; };
 
     for (const auto& k : knobs)
     {
@@ -347,21 +333,14 @@ TEST (HalvornKnobOnDisplay, TheWholeValueTextShowsInKnobsWithNoRoomAboveTheDisc)
         ASSERT_TRUE (screen.knob.isMouseOverOrDragging());
 
         const auto text = screen.knob.getTextFromValue (screen.knob.getValue());
-        const auto alone = ControlRendering::draw (80, 16, [&] (juce::Graphics& g)
-        {
-            g.setFont (EditorFonts::label());
-            g.setColour (paletteText);
-            g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, 80.0f, 16.0f), juce::Justification::centred, false);
-        }, paletteBackground);
-
-        const auto [expectedInk, aloneTop, aloneBottom] = lightInk (alone, alone.getHeight());
+        const auto alone = ControlRendering::textAlone (text, EditorFonts::label(), paletteText, 80, 16,
+                                                        juce::Justification::centred, paletteBackground);
+        const auto expectedInk = ControlRendering::inkIn (alone, alone.getBounds(), isLight).count;
         ASSERT_GT (expectedInk, 20);
 
-        const auto [ink, top, bottom] = lightInk (ControlRendering::render (screen.knob), k.h / 2 - 2);
-        EXPECT_NEAR (ink, expectedInk, 4);
-        EXPECT_GE (top, 0);
-        EXPECT_LT (bottom - top, 16) << "the light ink spreads over rows " << top << " to " << bottom;
-        juce::ignoreUnused (aloneTop, aloneBottom);
+        const auto ink = ControlRendering::inkIn (ControlRendering::render (screen.knob), { 0, 0, k.w, k.h / 2 - 2 }, isLight);
+        EXPECT_NEAR (ink.count, expectedInk, 4);
+        EXPECT_LE (ink.bottom - ink.top, 16) << "the light ink spreads over rows " << ink.top << " to " << ink.bottom - 1;
     }
 }
 

@@ -23,19 +23,7 @@ namespace
     {
         std::vector<Case> result;
 
-        {
-            juce::Random random (3);
-            std::vector<juce::Point<float>> points;
-
-            for (int i = 0; i < 513; ++i)
-            {
-                const auto x = juce::jmin (5.0f + 894.0f * std::log1p ((float) i) / std::log (430.0f), 899.0f);
-                const auto y = 40.0f + 60.0f * (float) i / 513.0f + 18.0f * random.nextFloat() * (float) i / 513.0f;
-                points.push_back ({ x, y });
-            }
-
-            result.push_back ({ "spectrum-like", polyline (points) });
-        }
+        result.push_back ({ "spectrum-like", polyline (ControlRendering::spectrumPoints (3, 40.0f, 60.0f, 18.0f)) });
 
         {
             std::vector<juce::Point<float>> points;
@@ -77,24 +65,6 @@ namespace
         }, juce::Colour (0xff0a0a0cu));
     }
 
-    // The largest difference of any channel between two pictures, and how many pixels differ.
-    std::pair<int, int> difference (const juce::Image& a, const juce::Image& b)
-    {
-        int largest = 0, count = 0;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                const auto d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                           std::abs (p.getBlue() - q.getBlue()));
-                largest = juce::jmax (largest, d);
-                count += d > 0 ? 1 : 0;
-            }
-
-        return { largest, count };
-    }
-
     int numberOfVertices (const juce::Path& path)
     {
         int n = 0;
@@ -118,8 +88,8 @@ TEST (PolylineStroker, WithJucesJointStepTheStrokeIsJucesPixelForPixel)
         for (auto thickness : { 1.2f, 2.5f, 7.0f })
         {
             stroker.createStroke (outline, c.path, thickness, PolylineStroker::juceJointStep);
-            const auto [largest, count] = difference (fill (outline, line), juceStroke (c.path, thickness, line));
-            EXPECT_EQ (count, 0) << c.name << ", " << thickness << " px: up to " << largest << " levels apart";
+            const auto difference = ControlRendering::differingPixels (fill (outline, line), juceStroke (c.path, thickness, line));
+            EXPECT_EQ (difference.count, 0) << c.name << ", " << thickness << " px: up to " << difference.largest << " levels apart";
         }
     }
 }
@@ -139,8 +109,8 @@ TEST (PolylineStroker, CoarserJointsStayWithinAFewLevelsOfJucesStrokeWithAFracti
         {
             const auto step = PolylineStroker::jointStepFor (thickness / 2.0f, 0.05f);
             stroker.createStroke (outline, c.path, thickness, step);
-            const auto [largest, count] = difference (fill (outline, line), juceStroke (c.path, thickness, line));
-            EXPECT_LE (largest, 25) << c.name << ", " << thickness << " px: " << count << " pixels differ";
+            const auto difference = ControlRendering::differingPixels (fill (outline, line), juceStroke (c.path, thickness, line));
+            EXPECT_LE (difference.largest, 25) << c.name << ", " << thickness << " px: " << difference.count << " pixels differ";
 
             juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
                 .createStrokedPath (reference, c.path);

@@ -11,26 +11,10 @@
 
 namespace
 {
+    using ControlRendering::differingPixels;
     using ControlRendering::polyline;
 
     constexpr int width = 920, height = 140;
-
-    // A spectrum-like polyline: smooth at the left, a dense zigzag at the right, several points
-    // on its last column.
-    std::vector<juce::Point<float>> spectrumPoints (int seed, float depth)
-    {
-        juce::Random random (seed);
-        std::vector<juce::Point<float>> points;
-
-        for (int i = 0; i < 513; ++i)
-        {
-            const auto x = juce::jmin (5.0f + 894.0f * std::log1p ((float) i) / std::log (430.0f), 899.0f);
-            const auto y = 20.0f + 70.0f * (float) i / 513.0f + depth * random.nextFloat() * (float) i / 513.0f;
-            points.push_back ({ x, y });
-        }
-
-        return points;
-    }
 
     // Outlines of every kind the display fills, and others that reach the corners of the
     // edge-table walk: a fill under a zigzag closed by a diagonal, stroke outlines whose parts
@@ -49,7 +33,7 @@ namespace
 
         for (const auto& [seed, depth] : { std::pair { 3, 18.0f }, std::pair { 8, 45.0f } })
         {
-            const auto points = spectrumPoints (seed, depth);
+            const auto points = ControlRendering::spectrumPoints (seed, 20.0f, 70.0f, depth);
             const auto line = polyline (points);
 
             juce::Path fill;
@@ -143,25 +127,6 @@ namespace
 
         return image;
     }
-
-    // Pixels that differ between two pictures, and the first of them.
-    struct Difference
-    {
-        int count = 0;
-        juce::Point<int> first;
-    };
-
-    Difference compare (const juce::Image& a, const juce::Image& b)
-    {
-        Difference d;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y) && d.count++ == 0)
-                    d.first = { x, y };
-
-        return d;
-    }
 }
 
 TEST (ScanlineFiller, FillsEveryPixelAsJucesRendererDoes)
@@ -191,7 +156,7 @@ TEST (ScanlineFiller, FillsEveryPixelAsJucesRendererDoes)
             {
                 SCOPED_TRACE (c.name + ", " + p.name + ", colour 0x" + colour.toString().toStdString());
                 const auto expected = juceFill (background, c.path, p.transform, colour, p.first, p.end);
-                const auto difference = compare (filled (background, c.path, p.transform, colour, p.first, p.end), expected);
+                const auto difference = differingPixels (filled (background, c.path, p.transform, colour, p.first, p.end), expected);
                 EXPECT_EQ (difference.count, 0) << "first at (" << difference.first.x << ", " << difference.first.y << ")";
             }
 }
@@ -236,7 +201,7 @@ TEST (ScanlineFiller, SeveralRangesOfRowsAsJucesRendererWithThoseBandsAsTheClip)
             filler.finishFill (data, colour, c.path.isUsingNonZeroWinding());
         }
 
-        const auto difference = compare (result, expected);
+        const auto difference = differingPixels (result, expected);
         EXPECT_EQ (difference.count, 0) << "first at (" << difference.first.x << ", " << difference.first.y << ")";
     }
 }
@@ -250,8 +215,8 @@ TEST (ScanlineFiller, TheEvenOddRuleAsJucesRendererDoes)
         SCOPED_TRACE (c.name);
         c.path.setUsingNonZeroWinding (false);
         const juce::Colour colour (0x992f6fffu);
-        const auto difference = compare (filled (background, c.path, {}, colour, 0, height),
-                                         juceFill (background, c.path, {}, colour, 0, height));
+        const auto difference = differingPixels (filled (background, c.path, {}, colour, 0, height),
+                                                 juceFill (background, c.path, {}, colour, 0, height));
         EXPECT_EQ (difference.count, 0) << "first at (" << difference.first.x << ", " << difference.first.y << ")";
     }
 }
@@ -272,8 +237,8 @@ TEST (ScanlineFiller, PixelsCoveredFullyComeFromThePictureWithTheColourOver)
     for (const auto& c : cases())
     {
         SCOPED_TRACE (c.name);
-        const auto difference = compare (filled (background, c.path, {}, colour, 12, 130, &covered),
-                                         juceFill (background, c.path, {}, colour, 12, 130));
+        const auto difference = differingPixels (filled (background, c.path, {}, colour, 12, 130, &covered),
+                                                 juceFill (background, c.path, {}, colour, 12, 130));
         EXPECT_EQ (difference.count, 0) << "first at (" << difference.first.x << ", " << difference.first.y << ")";
     }
 

@@ -18,32 +18,12 @@ namespace
     // colour leaves at least its fully covered pixels.
     int pixelsOfColour (const juce::Image& image, Box area, juce::Colour colour, int tolerance = 6)
     {
-        int count = 0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
+        return ControlRendering::inkIn (image, area, [&] (juce::Colour p)
         {
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto p = image.getPixelAt (x, y);
-
-                if (std::abs (p.getRed() - colour.getRed()) <= tolerance
-                    && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
-                    && std::abs (p.getBlue() - colour.getBlue()) <= tolerance)
-                    ++count;
-            }
-        }
-
-        return count;
-    }
-
-    bool sameArea (const juce::Image& a, const juce::Image& b, Box area)
-    {
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
+            return std::abs (p.getRed() - colour.getRed()) <= tolerance
+                && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
+                && std::abs (p.getBlue() - colour.getBlue()) <= tolerance;
+        }).count;
     }
 
     void showAdvancedThenBand (TolvaneAudioProcessorEditor& editor, int band)
@@ -183,8 +163,8 @@ TEST_F (EditorTest, SimpleViewPaintsItsHeaderPanelsAndTexts)
 
     processor_settings::setPlain (processor, "lift", 0.9f);
     const auto changed = ControlRendering::render (e);
-    EXPECT_FALSE (sameArea (image, changed, { 180, 612, 526, 28 }));
-    EXPECT_TRUE (sameArea (image, changed, { 706, 612, 230, 28 }));
+    EXPECT_GT (ControlRendering::differingPixels (image, changed, { 180, 612, 526, 28 }).count, 0);
+    EXPECT_EQ (ControlRendering::differingPixels (image, changed, { 706, 612, 230, 28 }).count, 0);
 }
 
 TEST_F (EditorTest, AdvancedViewPaintsItsPanelsStatusAndThePagesCaptions)
@@ -256,14 +236,9 @@ TEST_F (EditorTest, CaptionsAndLabelsAreDrawnWholeClearOfTheControls)
     const auto wholeTextPixels = [] (const char* text, juce::Rectangle<int> area, juce::Justification justification,
                                      juce::Colour background)
     {
-        const auto alone = ControlRendering::draw (area.getWidth(), area.getHeight(), [&] (juce::Graphics& g)
-        {
-            g.setFont (EditorFonts::label());
-            g.setColour (paletteTextDim);
-            g.drawText (text, juce::Rectangle<int> (area.getWidth(), area.getHeight()).toFloat(), justification, true);
-        }, background);
-
-        return pixelsOfColour (alone, { 0, 0, area.getWidth(), area.getHeight() }, paletteTextDim);
+        const auto alone = ControlRendering::textAlone (text, EditorFonts::label(), paletteTextDim, area.getWidth(), area.getHeight(),
+                                                        justification, background, true);
+        return pixelsOfColour (alone, alone.getBounds(), paletteTextDim);
     };
 
     const struct { const char* text; const juce::Image& image; Box area; juce::Justification justification; juce::Colour under; } cases[] {

@@ -5,12 +5,11 @@
 
 #include "ControlRendering.h"
 #include "EditorTestSupport.h"
+#include "MusicLikeSignal.h"
 #include "RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <optional>
 #include <string>
 
 using editor_support::click;
@@ -19,7 +18,7 @@ using editor_support::setBandCount;
 
 namespace
 {
-    // A few tones over low-passed noise, block after block, as a track might sound.
+    // The music-like test sound, block after block, through the processor.
     class Music
     {
     public:
@@ -30,41 +29,14 @@ namespace
 
             for (int b = 0; b < blocks; ++b)
             {
-                for (int s = 0; s < buffer.getNumSamples(); ++s)
-                {
-                    const auto t = phase++ / 48000.0;
-                    const auto tones = 0.25 * std::sin (signal_measure::twoPi * 110.0 * t)
-                                     + 0.12 * std::sin (signal_measure::twoPi * 440.0 * t)
-                                     + 0.05 * std::sin (signal_measure::twoPi * 2637.0 * t);
-
-                    for (int c = 0; c < 2; ++c)
-                    {
-                        lowPassed[c] += 0.2f * ((2.0f * random.nextFloat() - 1.0f) - lowPassed[c]);
-                        buffer.setSample (c, s, (float) tones + 0.15f * lowPassed[c]);
-                    }
-                }
-
+                signal.fill (buffer);
                 processor.processBlock (buffer, midi);
             }
         }
 
     private:
-        double phase = 0.0;
-        juce::Random random { 11 };
-        float lowPassed[2] {};
+        MusicLikeSignal signal { 48000.0 };
     };
-
-    // The first pixel that differs between two renders outside the areas, if any.
-    std::optional<juce::Point<int>> changeOutside (const juce::Image& before, const juce::Image& after,
-                                                   const juce::RectangleList<int>& areas)
-    {
-        for (int y = 0; y < before.getHeight(); ++y)
-            for (int x = 0; x < before.getWidth(); ++x)
-                if (before.getPixelAt (x, y) != after.getPixelAt (x, y) && ! areas.containsPoint ({ x, y }))
-                    return juce::Point<int> { x, y };
-
-        return std::nullopt;
-    }
 
     // Pixels of the window the areas cover, each counted once.
     int coveredPixels (juce::RectangleList<int> areas, juce::Rectangle<int> window)
@@ -140,7 +112,7 @@ TEST_F (EditorTest, EachRefreshRepaintsEverythingThatChangedAndLittleMore)
             const auto after = ControlRendering::render (window);
             const auto areas = window.takeRepaintedAreas();
 
-            const auto outside = changeOutside (before, after, areas);
+            const auto outside = repaint_recorder::firstChangeOutside (before, after, areas);
             ASSERT_FALSE (outside.has_value()) << "pixel (" << outside->x << ", " << outside->y << ") changed but was not repainted";
 
             if (i != 30 && i != 33 && i != 35)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -103,10 +104,15 @@ namespace
         return texts;
     }
 
-    // Brings a fresh editor into the scene, with the live texts at their longest: every macro at
-    // a full-scale value, the CPU load at 100 %, oversampling on.
-    void bringInto (TolvaneAudioProcessorEditor& e, TolvaneAudioProcessor& processor, const Scene& s)
+    // A fresh editor in the scene (the band count set before it opens), with the live texts at
+    // their longest: every macro at a full-scale value, the CPU load at 100 %, oversampling on.
+    TolvaneAudioProcessorEditor& openIn (const Scene& s, TolvaneAudioProcessor& processor,
+                                         std::unique_ptr<TolvaneAudioProcessorEditor>& editor)
     {
+        setBandCount (processor, s.bands);
+        editor = std::make_unique<TolvaneAudioProcessorEditor> (processor);
+        auto& e = *editor;
+
         processor_settings::setPlain (processor, "lift", 1.0f);
         processor_settings::setPlain (processor, "character", -1.0f);
         processor_settings::setPlain (processor, "mix", 1.0f);
@@ -118,6 +124,25 @@ namespace
             click (e.viewToggle);
             clickSegment (e.pageTabs, s.page);
         }
+
+        return e;
+    }
+
+    // The text in the font is no wider and no higher than the area.
+    ::testing::AssertionResult fitsIn (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area)
+    {
+        const auto width = font.getStringWidthFloat (text);
+
+        if (width <= area.getWidth() && font.getHeight() <= area.getHeight())
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << "\"" << text << "\" takes " << width << " x " << font.getHeight()
+                                             << " px, the area " << area.getWidth() << " x " << area.getHeight();
+    }
+
+    ::testing::AssertionResult fitsIn (const juce::Font& font, const juce::String& text, juce::Rectangle<int> area)
+    {
+        return fitsIn (font, text, area.toFloat());
     }
 
     // The rectangle JUCE's text button draws its caption in (LookAndFeel_V2::drawButtonText,
@@ -143,10 +168,7 @@ namespace
         const auto area = buttonTextArea (button, font);
 
         for (const auto& text : texts)
-        {
-            EXPECT_LE (font.getStringWidthFloat (text), (float) area.getWidth()) << "\"" << text << "\" in " << area.getWidth() << " px";
-            EXPECT_LE (font.getHeight(), (float) area.getHeight()) << text;
-        }
+            EXPECT_TRUE (fitsIn (font, text, area));
     }
 
     // A combo box shows its text in its label, inside the label's border, in the label's font.
@@ -168,13 +190,7 @@ namespace
         ASSERT_GT (box.getNumItems(), 0);
 
         for (int i = 0; i < box.getNumItems(); ++i)
-        {
-            const auto text = box.getItemText (i);
-            EXPECT_LE (font.getStringWidthFloat (text), (float) area.getWidth())
-                << "\"" << text << "\" in a box " << box.getWidth() << " px wide (text area " << area.getWidth() << " px)";
-        }
-
-        EXPECT_LE (font.getHeight(), (float) area.getHeight());
+            EXPECT_TRUE (fitsIn (font, box.getItemText (i), area)) << "in a box " << box.getWidth() << " px wide";
     }
 
     void expectLabelsFit (const std::vector<TolvaneSpectrum::AxisLabel>& labels, const juce::Font& font,
@@ -182,8 +198,7 @@ namespace
     {
         for (const auto& label : labels)
         {
-            EXPECT_LE (font.getStringWidthFloat (label.text), label.area.getWidth()) << what << " " << label.text;
-            EXPECT_LE (font.getHeight(), label.area.getHeight()) << what << " " << label.text;
+            EXPECT_TRUE (fitsIn (font, label.text, label.area)) << what;
             EXPECT_TRUE (display.contains (label.area)) << what << " " << label.text << " at " << label.area.toString()
                                                         << " leaves the display " << display.toString();
         }
@@ -196,9 +211,7 @@ TEST_F (EditorTest, EveryTextTheEditorPaintsFitsItsRectangleAndStaysOnItsPanelCl
     {
         SCOPED_TRACE (describe (scene));
 
-        setBandCount (processor, scene.bands);
-        auto& e = open();
-        bringInto (e, processor, scene);
+        auto& e = openIn (scene, processor, editor);
 
         const auto texts = e.paintedTexts();
 
@@ -221,8 +234,7 @@ TEST_F (EditorTest, EveryTextTheEditorPaintsFitsItsRectangleAndStaysOnItsPanelCl
             const auto& t = texts[i];
             const auto what = "\"" + t.text.toStdString() + "\" at " + t.area.toString().toStdString();
 
-            EXPECT_LE (t.font.getStringWidthFloat (t.text), (float) t.area.getWidth()) << what;
-            EXPECT_LE (t.font.getHeight(), (float) t.area.getHeight()) << what;
+            EXPECT_TRUE (fitsIn (t.font, t.text, t.area)) << what;
 
             EXPECT_TRUE (e.getLocalBounds().contains (t.area)) << what << " leaves the window";
             EXPECT_TRUE (liesOn (t.area, t.panel, t.panelCorner)) << what << " leaves its panel " << t.panel.toString();
@@ -256,7 +268,7 @@ TEST_F (EditorTest, EveryTextTheEditorPaintsFitsItsRectangleAndStaysOnItsPanelCl
                 {
                     if (t.live)
                     {
-                        EXPECT_LE (t.font.getStringWidthFloat (t.text), (float) t.area.getWidth()) << t.text;
+                        EXPECT_TRUE (fitsIn (t.font, t.text, t.area));
                     }
                 }
             }
@@ -272,9 +284,7 @@ TEST_F (EditorTest, EveryTextOfTheStockWidgetsMetersAndSpectrumFitsWhereItIsDraw
     {
         SCOPED_TRACE (describe (scene));
 
-        setBandCount (processor, scene.bands);
-        auto& e = open();
-        bringInto (e, processor, scene);
+        auto& e = openIn (scene, processor, editor);
 
         // Header buttons, with both letters of the A/B switch.
         expectButtonTextsFit (e.undoButton, { "UNDO" });
@@ -298,8 +308,7 @@ TEST_F (EditorTest, EveryTextOfTheStockWidgetsMetersAndSpectrumFitsWhereItIsDraw
                 continue;
 
             const auto area = meter->captionArea();
-            EXPECT_LE (meter->captionFont().getStringWidthFloat (meter->label), (float) area.getWidth()) << meter->label;
-            EXPECT_LE (meter->captionFont().getHeight(), (float) area.getHeight()) << meter->label;
+            EXPECT_TRUE (fitsIn (meter->captionFont(), meter->label, area));
             EXPECT_TRUE (meter->getLocalBounds().contains (area)) << meter->label;
         }
 

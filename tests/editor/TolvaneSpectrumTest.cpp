@@ -209,6 +209,25 @@ namespace
 
         return false;
     }
+
+    // The display's two placements in the editor: its size, and whether it shows the activity
+    // strip.
+    struct Placement
+    {
+        int w, h;
+        bool strip;
+    };
+
+    const Placement placements[] { { 904, 198, true }, { 808, 120, false } };
+
+    // The display, with no frame pushed yet, rendered in a placement.
+    juce::Image renderPlaced (const Placement& p)
+    {
+        TolvaneSpectrum spectrum;
+        spectrum.showBandActivity = p.strip;
+        spectrum.setSize (p.w, p.h);
+        return ControlRendering::render (spectrum);
+    }
 }
 
 TEST (TolvaneSpectrum, AxisLabelsStayInsideTheirRectangles)
@@ -218,15 +237,10 @@ TEST (TolvaneSpectrum, AxisLabelsStayInsideTheirRectangles)
     // right edge, (5 + W - 24, B + 3, 24, 10); level labels in (4, yOf (d) - 5, 22, 10), except
     // the lowest, which ends at the plot bottom, (4, B - 10, 22, 10). Nothing else is painted
     // brighter than the grid.
-    const struct { int w, h; bool strip; } placements[] { { 904, 198, true }, { 808, 120, false } };
-
     for (const auto& p : placements)
     {
         SCOPED_TRACE (juce::String (p.w) + "x" + juce::String (p.h));
 
-        TolvaneSpectrum spectrum;
-        spectrum.showBandActivity = p.strip;
-        spectrum.setSize (p.w, p.h);
         const auto area = TolvaneSpectrum::plotAreaFor (p.w, p.h, p.strip);
 
         std::vector<juce::Rectangle<float>> labels;
@@ -243,7 +257,7 @@ TEST (TolvaneSpectrum, AxisLabelsStayInsideTheirRectangles)
         for (auto d : { -72.0f, -48.0f, -24.0f, 0.0f })
             labels.emplace_back (4.0f, TolvaneSpectrum::yOfDecibels (d, area.bottom) - 5.0f, 22.0f, 10.0f);
 
-        const auto image = ControlRendering::render (spectrum);
+        const auto image = renderPlaced (p);
 
         for (int y = 0; y < p.h; ++y)
             for (int x = 0; x < p.w; ++x)
@@ -270,59 +284,32 @@ TEST (TolvaneSpectrum, TheLabelsAtTheCornersAreWholeAndClearOfEachOther)
     // "20" at the left end and "20k" at the right end of the frequency axis show every pixel of
     // the word drawn alone at the same fractions of a pixel, and the "-96" above the bottom line
     // leaves clear rows between its ink and the ink of the "20" below it.
-    const struct { int w, h; bool strip; } placements[] { { 904, 198, true }, { 808, 120, false } };
-
-    const auto inkIn = [] (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        int count = 0;
-        auto top = area.getBottom(), bottom = area.getY();
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getBounds().contains (x, y) && isInk (image.getPixelAt (x, y)))
-                {
-                    ++count;
-                    top = juce::jmin (top, y);
-                    bottom = juce::jmax (bottom, y + 1);
-                }
-
-        return std::make_tuple (count, top, bottom);
-    };
-
     for (const auto& p : placements)
     {
         SCOPED_TRACE (juce::String (p.w) + "x" + juce::String (p.h));
 
-        TolvaneSpectrum spectrum;
-        spectrum.showBandActivity = p.strip;
-        spectrum.setSize (p.w, p.h);
         const auto area = TolvaneSpectrum::plotAreaFor (p.w, p.h, p.strip);
-        const auto image = ControlRendering::render (spectrum);
+        const auto image = renderPlaced (p);
 
-        const auto alone = [] (const char* text, juce::Justification justification)
+        const auto inkIn = [&image] (juce::Rectangle<int> r) { return ControlRendering::inkIn (image, r, isInk); };
+        const auto wholeInk = [] (const char* text, juce::Justification justification)
         {
-            return ControlRendering::draw (24, 10, [&] (juce::Graphics& g)
-            {
-                g.setFont (EditorFonts::axis());
-                g.setColour (paletteTextDim);
-                g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, 24.0f, 10.0f), justification, false);
-            }, paletteBackground);
+            const auto alone = ControlRendering::textAlone (text, EditorFonts::axis(), paletteTextDim, 24, 10, justification, paletteBackground);
+            return ControlRendering::inkIn (alone, alone.getBounds(), isInk).count;
         };
 
-        const auto [lowInk, lowTop, lowBottom] = inkIn (image, { 0, area.bottom + 3, 40, 10 });
-        const auto [wholeLow, t0, b0] = inkIn (alone ("20", juce::Justification::centredLeft), { 0, 0, 24, 10 });
+        const auto low = inkIn ({ 0, area.bottom + 3, 40, 10 });
+        const auto wholeLow = wholeInk ("20", juce::Justification::centredLeft);
         EXPECT_GT (wholeLow, 10);
-        EXPECT_EQ (lowInk, wholeLow) << "20";
+        EXPECT_EQ (low.count, wholeLow) << "20";
 
-        const auto [highInk, t1, b1] = inkIn (image, { p.w - 40, area.bottom + 3, 40, 10 });
-        const auto [wholeHigh, t2, b2] = inkIn (alone ("20k", juce::Justification::centredRight), { 0, 0, 24, 10 });
+        const auto wholeHigh = wholeInk ("20k", juce::Justification::centredRight);
         EXPECT_GT (wholeHigh, 10);
-        EXPECT_EQ (highInk, wholeHigh) << "20k";
+        EXPECT_EQ (inkIn ({ p.w - 40, area.bottom + 3, 40, 10 }).count, wholeHigh) << "20k";
 
-        const auto [levelInk, levelTop, levelBottom] = inkIn (image, { 0, area.bottom - 12, 24, 12 });
-        EXPECT_GT (levelInk, 10) << "-96";
-        EXPECT_GE (lowTop - levelBottom, 3) << "rows between the ink of -96 and of 20";
-        juce::ignoreUnused (lowBottom, t0, b0, t1, b1, t2, b2, levelTop);
+        const auto level = inkIn ({ 0, area.bottom - 12, 24, 12 });
+        EXPECT_GT (level.count, 10) << "-96";
+        EXPECT_GE (low.top - level.bottom, 3) << "rows between the ink of -96 and of 20";
     }
 }
 
@@ -640,13 +627,7 @@ TEST (TolvaneSpectrum, TheCurveHasThePixelsOfJucesFillsOfItsOutlines)
 
         // Everything above the activity strip (which only the display with a curve shows).
         const auto stripTop = size (TolvaneSpectrum::plotAreaFor (904, 198, true).bottom + 13);
-        int differing = 0;
-
-        for (int y = 0; y < stripTop; ++y)
-            for (int x = 0; x < composed.getWidth(); ++x)
-                differing += composed.getPixelAt (x, y) != filled.getPixelAt (x, y) ? 1 : 0;
-
-        EXPECT_EQ (differing, 0);
+        EXPECT_EQ (ControlRendering::differingPixels (composed, filled, { 0, 0, composed.getWidth(), stripTop }).count, 0);
 
         // And the curve is there: the outlines cover a good part of the plot.
         EXPECT_GT (outlines[1]->getBounds().getWidth(), 880.0f);
@@ -695,7 +676,6 @@ TEST (TolvaneSpectrum, AFrameRepaintsOnlyNearTheCurveWhereItMoved)
     }
 
     ASSERT_FALSE (areas.isEmpty());
-    int changed = 0;
 
     for (const auto& r : areas)
     {
@@ -707,15 +687,9 @@ TEST (TolvaneSpectrum, AFrameRepaintsOnlyNearTheCurveWhereItMoved)
     }
 
     // And the picture did change there, inside the areas.
-    for (int y = 0; y < after.getHeight(); ++y)
-        for (int x = 0; x < after.getWidth(); ++x)
-            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
-            {
-                ++changed;
-                ASSERT_TRUE (areas.containsPoint ({ x, y })) << "(" << x << ", " << y << ") changed unrepainted";
-            }
-
-    EXPECT_GT (changed, 100);
+    const auto outside = repaint_recorder::firstChangeOutside (before, after, areas);
+    ASSERT_FALSE (outside.has_value()) << "(" << outside->x << ", " << outside->y << ") changed unrepainted";
+    EXPECT_GT (ControlRendering::differingPixels (before, after).count, 100);
 }
 
 TEST (TolvaneSpectrum, APushRepaintsWhatItChangesAndAnUnchangedPictureNothing)
@@ -754,14 +728,8 @@ TEST (TolvaneSpectrum, APushRepaintsWhatItChangesAndAnUnchangedPictureNothing)
         const auto after = ControlRendering::render (window);
         const auto areas = window.takeRepaintedAreas();
 
-        for (int y = 0; y < after.getHeight(); ++y)
-            for (int x = 0; x < after.getWidth(); ++x)
-            {
-                if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
-                {
-                    ASSERT_TRUE (areas.containsPoint ({ x, y })) << "(" << x << ", " << y << ") changed unrepainted";
-                }
-            }
+        const auto outside = repaint_recorder::firstChangeOutside (before, after, areas);
+        ASSERT_FALSE (outside.has_value()) << "(" << outside->x << ", " << outside->y << ") changed unrepainted";
     }
 
     // Once the history holds one frame eight times over, pushing it again changes nothing and

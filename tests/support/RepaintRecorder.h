@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 // A top-level component whose window is not a real one: its peer records every area that the
 // components inside ask to have repainted, which a window system would then paint. No display
 // is needed. Comparing whole renders before and after a change shows whether the recorded areas
@@ -85,4 +87,17 @@ namespace repaint_recorder
     private:
         juce::RectangleList<int> areas;
     };
+
+    // The first pixel, in reading order, that differs between two renders outside the areas,
+    // if any: a change a window that repaints only those areas would not show.
+    inline std::optional<juce::Point<int>> firstChangeOutside (const juce::Image& before, const juce::Image& after,
+                                                               const juce::RectangleList<int>& areas)
+    {
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                if (before.getPixelAt (x, y) != after.getPixelAt (x, y) && ! areas.containsPoint ({ x, y }))
+                    return juce::Point<int> { x, y };
+
+        return std::nullopt;
+    }
 }
