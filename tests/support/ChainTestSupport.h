@@ -28,6 +28,9 @@ namespace chaintest
     using signal_measure::lowShelf;
     using signal_measure::peak;
 
+    // The band split's sum in closed form (see SignalMeasure.h).
+    using signal_measure::bandSumResponse;
+
     // Moves a parameter to a plain value through the host-notifying path.
     inline void setParameter (TolvaneAudioProcessor& processor, const juce::String& id, float plainValue)
     {
