@@ -7,31 +7,6 @@ using namespace chaintest;
 namespace
 {
     constexpr double fs = 48000.0;
-    constexpr double q = 0.707f; // the float 0.707 the sections are designed with
-
-    // Closed-form response of the band sum for a number of bands: each band is its high-pass
-    // pair times its low-pass pair (unity shelves contribute 1).
-    std::complex<double> bandSumResponse (int numBands, double frequency)
-    {
-        const double splits[] = { 250.0, 1500.0, 6000.0 };
-        std::complex<double> sum = 0.0;
-
-        for (int b = 0; b < numBands; ++b)
-        {
-            std::complex<double> band = 1.0;
-
-            if (b > 0)
-                band *= std::pow (highPass (fs, splits[b - 1], q).response (frequency, fs), 2);
-
-            if (b < numBands - 1)
-                band *= std::pow (lowPass (fs, splits[b], q).response (frequency, fs), 2);
-
-            sum += band;
-        }
-
-        return sum;
-    }
-
     // Measures the gain of the whole chain with stages off for a small sine (the ceiling is
     // linear to within 0.0003 dB at this level).
     double measureChainGainDb (int bandCountValue, double frequency)
@@ -84,14 +59,14 @@ TEST (BandSplit, ThreeAndFourBandSumsFollowTheCrossoverResponse)
     {
         SCOPED_TRACE (testing::Message() << c.bandCountValue + 1 << " bands at " << c.frequency << " Hz");
 
-        const auto expectedDb = gainToDb (std::abs (bandSumResponse (c.bandCountValue + 1, c.frequency)));
+        const auto expectedDb = gainToDb (std::abs (bandSumResponse (c.bandCountValue + 1, c.frequency, fs)));
         EXPECT_NEAR (measureChainGainDb (c.bandCountValue, c.frequency), expectedDb, 0.01);
     }
 
     // Without all-pass compensation the sums are not flat: the closed form itself shows the dips.
-    EXPECT_NEAR (gainToDb (std::abs (bandSumResponse (3, 250.0))), -0.26, 0.05);
-    EXPECT_NEAR (gainToDb (std::abs (bandSumResponse (3, 1500.0))), -0.26, 0.05);
-    EXPECT_LT (gainToDb (std::abs (bandSumResponse (4, 1500.0))), -1.0);
+    EXPECT_NEAR (gainToDb (std::abs (bandSumResponse (3, 250.0, fs))), -0.26, 0.05);
+    EXPECT_NEAR (gainToDb (std::abs (bandSumResponse (3, 1500.0, fs))), -0.26, 0.05);
+    EXPECT_LT (gainToDb (std::abs (bandSumResponse (4, 1500.0, fs))), -1.0);
 }
 
 TEST (BandSplit, SectionsFollowTheLayoutOfEachBandCount)

@@ -27,8 +27,6 @@ namespace
     constexpr int total = (2 * holdBlocks + moveBlocks) * blockSize;
     constexpr int steadyWindow = 12000;             // a whole number of periods of every sine below
 
-    using Settings = std::vector<std::pair<std::string, float>>;
-
     struct MoveRow
     {
         std::string name;
@@ -42,8 +40,6 @@ namespace
     const Settings fourBands { { "bandCount", 3.0f } };
     const Settings fourBandsDriven { { "bandCount", 3.0f }, { "lift", 1.0f }, { "character", 1.0f } };
     const Settings oneBandDriven { { "lift", 1.0f }, { "character", 1.0f } };
-    const Settings everythingUp { { "bandCount", 3.0f }, { "lift", 1.0f }, { "character", 1.0f },
-                                  { "exciterEnabled", 1.0f }, { "exciterAmount", 1.0f } };
 
     std::vector<MoveRow> moveRows()
     {
@@ -98,9 +94,7 @@ namespace
         TolvaneAudioProcessor processor;
         processor.runBandsInLanes = inLanes;
 
-        for (const auto& [id, value] : row.held)
-            setParameter (processor, id, value);
-
+        applySettings (processor, row.held);
         setParameter (processor, row.id, row.from);
         prepare (processor, fs, blockSize);
 

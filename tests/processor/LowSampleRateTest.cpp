@@ -69,23 +69,15 @@ namespace
     }
 
     // The level of the sine through the band split with the stages off, in closed form: one or two
-    // Linkwitz-Riley bands sum to an all-pass; three add the dip of the band sum at 250 and 1500 Hz,
-    // the fourth band's split point (6 kHz, or lower at low rates) changes the sum at 300 Hz by
-    // less than 0.02 dB, wherever it lies. The output ceiling takes 0.03 dB off a sine of 0.1.
+    // Linkwitz-Riley bands sum to an all-pass (two within 0.003 dB, with the sections' float Q);
+    // three add the dip of the band sum at 250 and 1500 Hz.
+    // The fourth band's split point (6 kHz, or lower at low rates) changes the sum at 300 Hz by
+    // less than 0.02 dB, wherever it lies, so four bands are taken as three. The output ceiling
+    // takes 0.03 dB off a sine of 0.1.
     double expectedLevelDb (int numBands, double rate)
     {
         const auto ceilingGain = ceilingOf (amplitude, -0.3) / amplitude;
-
-        if (numBands <= 2)
-            return gainToDb (ceilingGain);
-
-        const double q = 0.707f;
-        const auto lp250 = std::pow (lowPass (rate, 250.0, q).response (sineHz, rate), 2);
-        const auto hp250 = std::pow (highPass (rate, 250.0, q).response (sineHz, rate), 2);
-        const auto lp1500 = std::pow (lowPass (rate, 1500.0, q).response (sineHz, rate), 2);
-        const auto hp1500 = std::pow (highPass (rate, 1500.0, q).response (sineHz, rate), 2);
-
-        return gainToDb (std::abs (lp250 + hp250 * lp1500 + hp1500) * ceilingGain);
+        return gainToDb (std::abs (bandSumResponse (juce::jmin (numBands, 3), sineHz, rate)) * ceilingGain);
     }
 }
 

@@ -23,28 +23,9 @@ namespace
         before (processor);
         prepare (processor, fs, blockSize);
 
-        const auto tone = sine (0.5, 200.0, fs);
-        juce::AudioBuffer<float> output (2, numBlocks * blockSize);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-
-        for (int k = 0; k < numBlocks; ++k)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int s = 0; s < blockSize; ++s)
-                    block.setSample (c, s, tone (c, k * blockSize + s));
-
-            if (k == switchBlock)
-                change (processor);
-
-            if (hostBypassAfter && k >= switchBlock)
-                processor.processBlockBypassed (block, midi);
-            else
-                processor.processBlock (block, midi);
-
-            for (int c = 0; c < 2; ++c)
-                output.copyFrom (c, k * blockSize, block, c, 0, blockSize);
-        }
+        const auto output = runSignal (processor, 2, numBlocks * blockSize, blockSize, sine (0.5, 200.0, fs),
+            [&] (int k) { if (k == switchBlock) change (processor); },
+            [&] (int k) { return hostBypassAfter && k >= switchBlock; });
 
         const int changeStart = switchBlock * blockSize;
         const auto steady = juce::jmax (signal_measure::largestStep (output, 0, 10 * blockSize, changeStart),

@@ -50,7 +50,7 @@ TEST (PathCrossfade, AnIncomingPathFromRestSettlesUnheardThenTakesOverInFiveMill
         // A straight line without steps: every sample adds the same share, and the last one
         // lands exactly on the incoming path alone.
         for (int n = PathCrossfade::preRollSamples; n < PathCrossfade::preRollSamples + 240; ++n)
-            ASSERT_NEAR (gains[(size_t) n] - (n > 0 ? gains[(size_t) n - 1] : 0.0f), 1.0f / 240.0f, 1.0e-6f) << n;
+            ASSERT_NEAR (gains[(size_t) n] - gains[(size_t) n - 1], 1.0f / 240.0f, 1.0e-6f) << n;
 
         EXPECT_EQ (gains[PathCrossfade::preRollSamples + 239], 1.0f);
         EXPECT_FALSE (fade.isFading());

@@ -321,8 +321,7 @@ TEST (SaturationStage, ShelfIsDesignedOnlyWhenItsInputsChange)
     EXPECT_EQ (stage.cachedRateMultiplier, 4);
     EXPECT_EQ (coefficientsOf (stage.harmonicShelf()), highShelfDesign (4.0 * sampleRate, 0.7f));
     EXPECT_NE (stage.harmonicShelf().state.get(), sharedObject);
-    EXPECT_EQ (coefficientsOf (stage.harmonicShelves[stage.harmonicShelf().state.get() == stage.harmonicShelves[0].state.get() ? 1 : 0]),
-               markedCoefficients);
+    EXPECT_EQ (coefficientsOf (*sharedObject), markedCoefficients);
 
     // Back to the 4x path during the fade: it returns to its own shelf, designed for the same
     // values, so nothing is designed.

@@ -17,11 +17,12 @@ namespace
 {
     constexpr double fs = 48000.0;
     constexpr int blockSize = 512;
-    constexpr int loudSamples = 47 * blockSize;    // 0.5 s of loud noise
-    constexpr int silentSamples = 141 * blockSize; // then 1.5 s of digital silence
-    constexpr int switchBackAt = loudSamples + 94 * blockSize;
-
-    using Settings = std::vector<std::pair<const char*, float>>;
+    constexpr int loudBlocks = 47;                         // 0.5 s of loud noise
+    constexpr int silentBlocks = 141;                      // then 1.5 s of digital silence
+    constexpr int switchBackBlock = loudBlocks + 94;
+    constexpr int loudSamples = loudBlocks * blockSize;
+    constexpr int totalSamples = (loudBlocks + silentBlocks) * blockSize;
+    constexpr int switchBackAt = switchBackBlock * blockSize;
 
     enum class Bypass { none, processor, host };
 
@@ -32,9 +33,6 @@ namespace
         Settings away; // from the first silent block until the switch back
         Bypass bypassAway = Bypass::none;
     };
-
-    const Settings everythingUp { { "bandCount", 3.0f }, { "lift", 1.0f }, { "character", 1.0f },
-                                  { "exciterEnabled", 1.0f }, { "exciterAmount", 1.0f } };
 
     Settings with (Settings settings, const Settings& more)
     {
@@ -71,57 +69,31 @@ namespace
         TolvaneAudioProcessor processor;
         processor.runBandsInLanes = inLanes;
 
-        const auto apply = [&] (const Settings& settings)
-        {
-            for (const auto& [id, value] : settings)
-                setParameter (processor, id, value);
-        };
-
-        apply (row.held);
+        applySettings (processor, row.held);
         setParameter (processor, "mix", mix);
         prepare (processor, fs, blockSize);
 
         const auto noise = signal_measure::makeNoise (2, loudSamples, 1.0f, 170);
-        juce::AudioBuffer<float> output (2, loudSamples + silentSamples);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        bool away = false;
-
-        for (int start = 0; start < output.getNumSamples(); start += blockSize)
-        {
-            if (! away && start >= loudSamples && start < switchBackAt)
+        const auto output = runSignal (processor, 2, totalSamples, blockSize,
+            [&noise] (int c, int index) { return index < loudSamples ? noise.getSample (c, index) : 0.0f; },
+            [&] (int blockIndex)
             {
-                away = true;
-                apply (row.away);
-                processor.bypassed = row.bypassAway == Bypass::processor;
-            }
-            else if (away && start >= switchBackAt)
-            {
-                away = false;
-                apply (row.held);
-                processor.bypassed = false;
-            }
-
-            for (int c = 0; c < 2; ++c)
-            {
-                if (start < loudSamples)
-                    block.copyFrom (c, 0, noise, c, start, blockSize);
-                else
-                    block.clear (c, 0, blockSize);
-            }
-
-            if (away && row.bypassAway == Bypass::host)
-                processor.processBlockBypassed (block, midi);
-            else
-                processor.processBlock (block, midi);
-
-            for (int c = 0; c < 2; ++c)
-                output.copyFrom (c, start, block, c, 0, blockSize);
-        }
+                if (blockIndex == loudBlocks)
+                {
+                    applySettings (processor, row.away);
+                    processor.bypassed = row.bypassAway == Bypass::processor;
+                }
+                else if (blockIndex == switchBackBlock)
+                {
+                    applySettings (processor, row.held);
+                    processor.bypassed = false;
+                }
+            },
+            [&] (int blockIndex) { return row.bypassAway == Bypass::host && blockIndex >= loudBlocks && blockIndex < switchBackBlock; });
 
         const int tenthOfASecond = (int) (0.1 * fs);
         return { output.getMagnitude (switchBackAt - tenthOfASecond, tenthOfASecond),
-                 output.getMagnitude (switchBackAt, output.getNumSamples() - switchBackAt) };
+                 output.getMagnitude (switchBackAt, totalSamples - switchBackAt) };
     }
 }
 

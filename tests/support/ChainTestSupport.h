@@ -13,6 +13,9 @@
 #include <complex>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace chaintest
 {
@@ -28,6 +31,9 @@ namespace chaintest
     using signal_measure::lowShelf;
     using signal_measure::peak;
 
+    // The band split's sum in closed form (see SignalMeasure.h).
+    using signal_measure::bandSumResponse;
+
     // Moves a parameter to a plain value through the host-notifying path.
     inline void setParameter (TolvaneAudioProcessor& processor, const juce::String& id, float plainValue)
     {
@@ -39,6 +45,19 @@ namespace chaintest
     {
         return processor.valueTreeState.getRawParameterValue (id)->load();
     }
+
+    // Parameter settings as identifiers and plain values, applied in their order.
+    using Settings = std::vector<std::pair<std::string, float>>;
+
+    inline void applySettings (TolvaneAudioProcessor& processor, const Settings& settings)
+    {
+        for (const auto& [id, value] : settings)
+            setParameter (processor, id, value);
+    }
+
+    // Every stage up: four bands, lift and character at full, the exciter on at full amount.
+    inline const Settings everythingUp { { "bandCount", 3.0f }, { "lift", 1.0f }, { "character", 1.0f },
+                                         { "exciterEnabled", 1.0f }, { "exciterAmount", 1.0f } };
 
     using processor_settings::prepare;
 
@@ -79,10 +98,13 @@ namespace chaintest
     }
 
     // Runs a signal through the processor in blocks; generator (channel, sample index) gives
-    // the input. Returns the whole output, channels x totalSamples.
+    // the input, beforeBlock (block index) runs before each block, and a block for which
+    // hostBypassed (block index) is true goes through the host's bypass. Returns the whole
+    // output, channels x totalSamples.
     inline juce::AudioBuffer<float> runSignal (TolvaneAudioProcessor& processor, int numChannels, int totalSamples,
                                                int blockSize, const std::function<float (int, int)>& generator,
-                                               const std::function<void (int)>& beforeBlock = {})
+                                               const std::function<void (int)>& beforeBlock = {},
+                                               const std::function<bool (int)>& hostBypassed = {})
     {
         juce::AudioBuffer<float> output (numChannels, totalSamples);
         juce::AudioBuffer<float> block (numChannels, blockSize);
@@ -100,7 +122,15 @@ namespace chaintest
             if (beforeBlock)
                 beforeBlock (blockIndex);
 
-            process (processor, block);
+            if (hostBypassed && hostBypassed (blockIndex))
+            {
+                juce::MidiBuffer midi;
+                processor.processBlockBypassed (block, midi);
+            }
+            else
+            {
+                process (processor, block);
+            }
 
             for (int c = 0; c < numChannels; ++c)
                 output.copyFrom (c, start, block, c, 0, n);

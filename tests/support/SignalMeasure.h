@@ -237,19 +237,45 @@ namespace signal_measure
         return { { 1.0 / (1.0 + k), -1.0 / (1.0 + k), 0.0 }, { 1.0, (k - 1.0) / (k + 1.0), 0.0 } };
     }
 
-    // The phase of a band split into numBands Linkwitz-Riley bands at the split points 250, 1500
-    // and 6000 Hz (Q the float 0.707), in double precision: one second-order all-pass per split
-    // in use, each with the Butterworth low-pass poles and the mirrored numerator. Two bands sum
-    // to exactly this all-pass. Applied to a whole buffer after a whole-sample delay.
+    // The band split's split points in hertz, and the Q of its sections (the float 0.707 they
+    // are designed with).
+    inline constexpr double bandSplitPoints[] { 250.0, 1500.0, 6000.0 };
+    inline constexpr double bandSplitQ = 0.707f;
+
+    // Closed-form response of the sum of numBands Linkwitz-Riley bands at a frequency: each band
+    // is its high-pass pair times its low-pass pair (unity shelves contribute 1).
+    inline std::complex<double> bandSumResponse (int numBands, double frequency, double sampleRate)
+    {
+        std::complex<double> sum = 0.0;
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            std::complex<double> band = 1.0;
+
+            if (b > 0)
+                band *= std::pow (highPass (sampleRate, bandSplitPoints[b - 1], bandSplitQ).response (frequency, sampleRate), 2);
+
+            if (b < numBands - 1)
+                band *= std::pow (lowPass (sampleRate, bandSplitPoints[b], bandSplitQ).response (frequency, sampleRate), 2);
+
+            sum += band;
+        }
+
+        return sum;
+    }
+
+    // The phase of a band split into numBands Linkwitz-Riley bands at the split points above,
+    // in double precision: one second-order all-pass per split in use, each with the Butterworth
+    // low-pass poles and the mirrored numerator. Two bands sum to exactly this all-pass. Applied
+    // to a whole buffer after a whole-sample delay.
     inline juce::AudioBuffer<float> delayedThroughSplitPhase (const juce::AudioBuffer<float>& source, int delay,
                                                               int numBands, double sampleRate)
     {
-        const double splits[] { 250.0, 1500.0, 6000.0 };
         auto result = delayedBy (source, delay);
 
         for (int section = 0; section < numBands - 1; ++section)
         {
-            const auto lp = lowPass (sampleRate, splits[section], (double) 0.707f);
+            const auto lp = lowPass (sampleRate, bandSplitPoints[section], bandSplitQ);
             const auto a1 = lp.a[1] / lp.a[0], a2 = lp.a[2] / lp.a[0];
 
             for (int channel = 0; channel < result.getNumChannels(); ++channel)

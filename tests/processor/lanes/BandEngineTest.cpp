@@ -41,12 +41,24 @@ namespace
             ASSERT_TRUE (lanes->isRunningBandsInLanes());
         }
 
-        // One block through both; true when the outputs are bit for bit the same.
-        ::testing::AssertionResult process (const juce::AudioBuffer<float>& input)
+        // One block through both, as the host's bypass when hostBypass is set; true when the
+        // outputs are bit for bit the same.
+        ::testing::AssertionResult process (const juce::AudioBuffer<float>& input, bool hostBypass = false)
         {
             juce::AudioBuffer<float> a (input), b (input);
-            chaintest::process (*scalar, a);
-            chaintest::process (*lanes, b);
+
+            if (hostBypass)
+            {
+                juce::MidiBuffer midi;
+                scalar->processBlockBypassed (a, midi);
+                lanes->processBlockBypassed (b, midi);
+            }
+            else
+            {
+                chaintest::process (*scalar, a);
+                chaintest::process (*lanes, b);
+            }
+
             return identicalSamples (b, a);
         }
     };
@@ -307,24 +319,10 @@ TEST_P (BandEngineTest, MatchesTheScalarBandsThroughCrossfadesGlidesAndRestarts)
 
         const auto bypass = block >= 80 && block < 90;
         const auto hostBypass = block >= 100 && block < 110;
-        pair.scalar->bypassed = bypass;
-        pair.lanes->bypassed = bypass;
+        pair.forBoth ([bypass] (TolvaneAudioProcessor& p) { p.bypassed = bypass; });
 
         const auto input = makeBlock (random, 1 + random.nextInt (300), 0.6f, false);
-        juce::AudioBuffer<float> a (input), b (input);
-        juce::MidiBuffer midi;
-
-        for (auto* side : { &a, &b })
-        {
-            auto& processor = side == &a ? *pair.scalar : *pair.lanes;
-
-            if (hostBypass)
-                processor.processBlockBypassed (*side, midi);
-            else
-                processor.processBlock (*side, midi);
-        }
-
-        ASSERT_TRUE (identicalSamples (b, a)) << "block " << block;
+        ASSERT_TRUE (pair.process (input, hostBypass)) << "block " << block;
 
         for (const auto& band : pair.lanes->bands)
         {
