@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -229,6 +230,14 @@ TEST_F (EditorTest, EveryTextTheEditorPaintsFitsItsRectangleAndStaysOnItsPanelCl
             if (c->isVisible())
                 controls.push_back (c);
 
+        // What the window paints for a text to stand on: the panels of the view, and the bands
+        // across the window (header, view strip, footer).
+        const auto w = e.getWidth(), h = e.getHeight();
+        const std::vector<juce::Rectangle<int>> paintedPanels = scene.page >= 0
+            ? std::vector<juce::Rectangle<int>> { e.macroPanel, e.pageArea.reduced (2) }
+            : std::vector<juce::Rectangle<int>> { e.activityPanel, e.knobPanel };
+        const std::vector<juce::Rectangle<int>> windowBands { { 0, 0, w, 48 }, { 0, 48, w, 36 }, { 0, h - 28, w, 28 } };
+
         for (size_t i = 0; i < texts.size(); ++i)
         {
             const auto& t = texts[i];
@@ -238,6 +247,17 @@ TEST_F (EditorTest, EveryTextTheEditorPaintsFitsItsRectangleAndStaysOnItsPanelCl
 
             EXPECT_TRUE (e.getLocalBounds().contains (t.area)) << what << " leaves the window";
             EXPECT_TRUE (liesOn (t.area, t.panel, t.panelCorner)) << what << " leaves its panel " << t.panel.toString();
+
+            // A caption stands on the painted panel its control sits on; any other text on a
+            // painted panel or on one of the window's bands.
+            const auto isPainted = std::find (paintedPanels.begin(), paintedPanels.end(), t.panel) != paintedPanels.end();
+            const auto isBand = std::find (windowBands.begin(), windowBands.end(), t.panel) != windowBands.end();
+
+            if (t.control != nullptr)
+                EXPECT_TRUE (isPainted && t.panel.contains (t.control->getBounds().getCentre()))
+                    << what << " names a control at " << t.control->getBounds().toString() << " from the panel " << t.panel.toString();
+            else
+                EXPECT_TRUE (isPainted || isBand) << what << " stands on " << t.panel.toString() << ", which the window does not paint";
 
             for (auto* c : controls)
             {
