@@ -12,9 +12,11 @@ void BandProcessor::prepare (double sampleRate, int maxBlockSize, int numChannel
     const auto spec = stageSpec (sampleRate, maxBlockSize, numChannels);
     lowPass.prepare (spec);
     highPass.prepare (spec);
+    outgoingLowPass.prepare (spec);
 
     gateFade.prepare (sampleRate);
     skipCopy.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
+    edgeCopy.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
     forgetBlocks();
 }
 
@@ -26,6 +28,7 @@ void BandProcessor::reset()
     ramps.rest();
     lowPass.reset();
     highPass.reset();
+    outgoingLowPass.reset();
     forgetBlocks();
 }
 
@@ -38,6 +41,15 @@ void BandProcessor::forgetBlocks() noexcept
     gateFade.settle();
     lastGainFactor = gainStart = gainEnd = 1.0f;
     gainRamps = gainApplies = false;
+    splitRole = SplitRole::steady;
+    splitFade = nullptr;
+    upperEdgeSwapped = upperEdgeRestarts = false;
+}
+
+void BandProcessor::swapUpperEdge() noexcept
+{
+    lowPass.swapWith (outgoingLowPass);
+    upperEdgeSwapped = true;
 }
 
 void BandProcessor::clearStates()
@@ -53,6 +65,8 @@ void BandProcessor::clearStates()
 void BandProcessor::beginBlock (float lift, float gainDb)
 {
     startsAnew = ! ranLastBlock;
+    upperEdgeRestarts = upperEdgeSwapped;
+    upperEdgeSwapped = false;
 
     // The harmonic reduction and the curve the ramps give before their first values from the
     // parameters are placeholders: the change to the parameters' values is taken as it comes.
@@ -103,6 +117,9 @@ void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedCha
 {
     if (startsAnew)
         clearStates();
+
+    if (upperEdgeRestarts)
+        lowPass.reset();
 
     split (band, numSamples);
 
@@ -156,13 +173,46 @@ void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedCha
         for (int channel = 0; channel < numProcessedChannels; ++channel)
             juce::FloatVectorOperations::multiply (band.getWritePointer (channel), gainEnd, numSamples);
     }
+
+    if (splitRole == SplitRole::leaves)
+        applySplitGain (band, numProcessedChannels, numSamples);
 }
 
 void BandProcessor::split (juce::AudioBuffer<float>& band, int numSamples)
 {
     juce::dsp::AudioBlock<float> block (band.getArrayOfWritePointers(), (size_t) band.getNumChannels(), (size_t) numSamples);
     highPass.process (block);
-    lowPass.process (block);
+
+    if (splitRole != SplitRole::upperEdgeChanges)
+    {
+        lowPass.process (block);
+    }
+    else
+    {
+        // Both upper edges over the band, the new one taking over.
+        edgeCopy.makeCopyOf (band, true);
+        juce::dsp::AudioBlock<float> outgoing (edgeCopy.getArrayOfWritePointers(), (size_t) band.getNumChannels(),
+                                               (size_t) numSamples);
+        lowPass.process (block);
+        outgoingLowPass.process (outgoing);
+
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+            splitFade->blendInto (block.getChannelPointer (channel), outgoing.getChannelPointer (channel), numSamples, true);
+    }
+
+    if (splitRole == SplitRole::arrives)
+        applySplitGain (band, band.getNumChannels(), numSamples);
+}
+
+void BandProcessor::applySplitGain (juce::AudioBuffer<float>& band, int numChannels, int numSamples) const noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = band.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] *= splitGainAt (i);
+    }
 }
 
 int BandProcessor::getLatencyInSamples() const

@@ -18,6 +18,12 @@
 // unheard and then take over, or hand back to the skip path, which is always kept current. The
 // band gain moves across each block from the last block's value to this one's.
 //
+// When the band count changes while the bands run, the old split and the new one crossfade (the
+// processor's split fade): a band that comes into use fades in from silence at its input, a band
+// that goes out of use runs on through the fade while its output fades out, and the one band whose
+// upper edge changes (from none to a low-pass, or back) runs both edges, the new one from rest, and
+// crossfades between them before its stages.
+//
 // A block runs in three steps: beginBlock() decides it (the gate, the paths, what starts from
 // rest, the gain ramp); then process() runs it band by band, or the band engine runs the same in
 // its lanes from the same decisions; then endBlock() moves the fades and glides on. A band that
@@ -51,6 +57,33 @@ struct BandProcessor
 
     // The band does not run in this block.
     void notRunning() noexcept { ranLastBlock = false; }
+
+    // The band's part in a change of the band count, set before beginBlock() for every block the
+    // band runs in: steady, or, while the split crossfades (fade), coming into use, going out of
+    // use, or keeping its place with a new upper edge.
+    enum class SplitRole { steady, arrives, leaves, upperEdgeChanges };
+    void setSplitRole (SplitRole role, const PathCrossfade* fade) noexcept
+    {
+        splitRole = fade != nullptr ? role : SplitRole::steady;
+        splitFade = fade;
+    }
+
+    // A new upper edge for a change of the band count: the edge in use carries on, with its design
+    // and state, as the outgoing one, and lowPass (which the caller then designs) starts from rest.
+    void swapUpperEdge() noexcept;
+
+    SplitRole getSplitRole() const noexcept { return splitRole; }
+    const PathCrossfade* getSplitFade() const noexcept { return splitFade; }
+
+    // The new upper edge starts from rest in this block.
+    bool upperEdgeStartsFromRest() const noexcept { return upperEdgeRestarts; }
+
+    // The gain of the band's input (arriving) or output (leaving) for sample i of the block while
+    // the split crossfades.
+    float splitGainAt (int sampleInBlock) const noexcept
+    {
+        return splitFade->gainOf (splitRole != SplitRole::leaves, sampleInBlock);
+    }
 
     // The band's crossover edges over numSamples samples of every channel of the buffer: the
     // first step of process(), which the band engine takes too.
@@ -89,6 +122,7 @@ struct BandProcessor
 
     CrossoverFilter lowPass;  // the band's upper edge (low-pass, or unity low shelves)
     CrossoverFilter highPass; // the band's lower edge (high-pass, or unity high shelves)
+    CrossoverFilter outgoingLowPass; // the upper edge being left while the split crossfades
     SaturationStage saturation;
     TiltStage tilt;
     ExciterStage exciter;
@@ -100,6 +134,9 @@ private:
     void clearStates();
 
     void forgetBlocks() noexcept;
+
+    // Fades the first numChannels channels in (arriving) or out (leaving) with the split fade.
+    void applySplitGain (juce::AudioBuffer<float>& band, int numChannels, int numSamples) const noexcept;
 
     bool ranLastBlock = false;
     bool startsAnew = false;
@@ -113,4 +150,10 @@ private:
     bool gainRamps = false, gainApplies = false;
 
     juce::AudioBuffer<float> skipCopy; // the skip path's output while the gate crossfades
+
+    SplitRole splitRole = SplitRole::steady;
+    const PathCrossfade* splitFade = nullptr;
+    bool upperEdgeSwapped = false;  // swapUpperEdge() since the last block
+    bool upperEdgeRestarts = false; // this block's decision
+    juce::AudioBuffer<float> edgeCopy; // the band through its outgoing upper edge
 };

@@ -9,7 +9,8 @@
 //
 // Real-time rules: prepare allocates (one filter per channel); process and setDesign allocate
 // nothing (a design is copied into each section's existing coefficient object, so the
-// per-channel filter states carry on); reset clears the filter states and keeps the design.
+// per-channel filter states carry on); reset clears the filter states and keeps the design;
+// swapWith moves pointers only.
 struct CrossoverFilter
 {
     using Section = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
@@ -25,6 +26,9 @@ struct CrossoverFilter
 
     // Runs stage1, then stage2, in place over every channel of the block.
     void process (juce::dsp::AudioBlock<float> block) noexcept;
+
+    // Trades designs and filter states with another crossover filter, allocating nothing.
+    void swapWith (CrossoverFilter& other) noexcept;
 
     Section stage1;
     Section stage2;

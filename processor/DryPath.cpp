@@ -19,6 +19,7 @@ void DryPath::prepare (double sampleRate, int maxBlockSize, int numChannels, int
 
     delayed.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
     phased.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
+    fewerSplits.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
     reset();
 }
 
@@ -43,6 +44,12 @@ std::array<float, 6> DryPath::allPassFor (const std::array<float, 6>& lowPassDes
 
 void DryPath::process (const juce::AudioBuffer<float>& input, int numChannels, int numSamples, int numBands) noexcept
 {
+    process (input, numChannels, numSamples, numBands, numBands, PathCrossfade {});
+}
+
+void DryPath::process (const juce::AudioBuffer<float>& input, int numChannels, int numSamples, int numBands, int fromBands,
+                       const PathCrossfade& splitFade) noexcept
+{
     delayed.setSize (numChannels, numSamples, false, false, true);
     phased.setSize (numChannels, numSamples, false, false, true);
 
@@ -56,13 +63,28 @@ void DryPath::process (const juce::AudioBuffer<float>& input, int numChannels, i
 
     juce::dsp::AudioBlock<float> block (phased);
 
+    const auto fading = splitFade.isFading() && fromBands != numBands;
     const auto sections = juce::jlimit (0, (int) allPass.size(), numBands - 1);
+    const auto fromSections = fading ? juce::jlimit (0, (int) allPass.size(), fromBands - 1) : sections;
+    const auto fewer = juce::jmin (sections, fromSections);
+    const auto more = juce::jmax (sections, fromSections);
 
-    for (int i = sectionsInUse; i < sections; ++i)
+    for (int i = sectionsInUse; i < more; ++i)
         allPass[(size_t) i].reset();
 
-    sectionsInUse = sections;
+    sectionsInUse = more;
 
-    for (int i = 0; i < sections; ++i)
+    for (int i = 0; i < more; ++i)
+    {
+        // The sections run in one chain; the crossfade takes the fewer bands' phase from within it.
+        if (i == fewer && fading)
+            fewerSplits.makeCopyOf (phased, true);
+
         allPass[(size_t) i].process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
+    if (fading && fewer < more)
+        for (int channel = 0; channel < numChannels; ++channel)
+            splitFade.blendInto (phased.getWritePointer (channel), fewerSplits.getReadPointer (channel), numSamples,
+                                 sections > fromSections);
 }

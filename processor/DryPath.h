@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CompensationDelay.h"
+#include "PathCrossfade.h"
 #include "StageBlocks.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -13,7 +14,9 @@
 // mix blends with the processed signal). Two Linkwitz-Riley bands sum to exactly such an
 // all-pass, so the dry side then has the processed side's phase and the mix does not comb; the
 // dry side's magnitude stays flat. An all-pass section that comes into use after a block without
-// it starts from rest, so it never plays what it held when the band count last dropped.
+// it starts from rest, so it never plays what it held when the band count last dropped. While the
+// band split crossfades from one band count to another, the dry side crossfades with it, from the
+// phase of the old split to that of the new one.
 //
 // Real-time rules: prepare allocates (delay, sections, both buffers); process allocates nothing
 // except that the buffers grow for a block longer than any before; reset clears all state.
@@ -27,6 +30,10 @@ public:
     // is the band split's current band count (1..4): the all-pass runs one section per split.
     void process (const juce::AudioBuffer<float>& input, int numChannels, int numSamples, int numBands) noexcept;
 
+    // The same while the split crossfades (splitFade) from fromBands to numBands bands.
+    void process (const juce::AudioBuffer<float>& input, int numChannels, int numSamples, int numBands, int fromBands,
+                  const PathCrossfade& splitFade) noexcept;
+
     // The input delayed by the latency, and the same with the split's phase; valid after process
     // for its channels and samples.
     const juce::AudioBuffer<float>& getDelayed() const noexcept { return delayed; }
@@ -39,6 +46,7 @@ public:
     CompensationDelay delay;
     std::array<StageFilter, 3> allPass; // at the split points, in order
     juce::AudioBuffer<float> delayed, phased;
+    juce::AudioBuffer<float> fewerSplits; // while the split crossfades: the phase of the fewer bands
 
 private:
     int sectionsInUse = 0; // the all-pass sections the previous block ran

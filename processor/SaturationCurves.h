@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PathCrossfade.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 // The six static transfer curves of the saturation stage, in the order of SaturationMode.
@@ -24,3 +26,11 @@ SaturationCurve getSaturationCurve (int modeIndex);
 // Replaces every sample x of every channel of the block by curve (preGain * x), computed as
 // preGain times x, then the curve, with the curve of modeIndex chosen once for the block.
 void applySaturationCurve (const juce::dsp::AudioBlock<float>& block, float preGain, int modeIndex) noexcept;
+
+// The same while one curve takes over from another: every sample x becomes the fade's blend of
+// the outgoing and the incoming curve of preGain * x. The j-th oversampled sample takes the
+// incoming curve's gain of host sample firstHostSample + (j >> factorExponent) of the fade's block,
+// so each host sample's gain holds across its 2^factorExponent oversampled samples.
+void applySaturationCurveBlend (const juce::dsp::AudioBlock<float>& block, float preGain, int outgoingMode,
+                                int incomingMode, const PathCrossfade& fade, int firstHostSample,
+                                int factorExponent) noexcept;

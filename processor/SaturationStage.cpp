@@ -28,6 +28,9 @@ void SaturationStage::prepare (double newSampleRate, int newMaxBlockSize, int ne
     pathFade.prepare (sampleRate);
     glide.prepare (sampleRate);
 
+    for (auto& curve : curves)
+        curve.fade.prepare (sampleRate);
+
     reset();
 }
 
@@ -60,7 +63,14 @@ void SaturationStage::reset()
     pathFade.settle();
     glide.jumpTo (0.0f);
     highPathSelected = false;
-    mode = outgoingMode = modeLastBlock = 0;
+    mode = 0;
+
+    for (auto& curve : curves)
+    {
+        curve.mode = curve.outgoingMode = 0;
+        curve.fade.settle();
+    }
+
     stageRuns = lowRuns = highRuns = false;
     stageRan = lowRan = highRan = false;
     shelfRan = {};
@@ -106,7 +116,6 @@ void SaturationStage::beginBlock (bool runs, int modeIndex, float harmonicReduct
         {
             // The path the band leaves has been running: it keeps running on its shelf and with its
             // curve while the new path starts on the other shelf, settles and takes over.
-            outgoingMode = modeLastBlock;
             pathFade.start (false);
             swapShelves();
         }
@@ -135,6 +144,48 @@ void SaturationStage::beginBlock (bool runs, int modeIndex, float harmonicReduct
     const auto fading = runs && pathFade.isFading();
     highRuns = runs && (highPathSelected || fading);
     lowRuns = runs && (! highPathSelected || fading);
+
+    followCurve (modeIndex, takeOver);
+}
+
+void SaturationStage::followCurve (int modeIndex, bool takeOver) noexcept
+{
+    for (const auto highPath : { false, true })
+    {
+        auto& curve = curves[(size_t) highPath];
+
+        if (! runsPath (highPath))
+        {
+            curve.fade.settle();
+            continue;
+        }
+
+        if (highPath != highPathSelected)
+            continue;
+
+        const auto heard = (highPath ? highRan : lowRan) && ! takeOver;
+
+        if (! heard)
+        {
+            curve.mode = modeIndex;
+            curve.fade.settle();
+        }
+        else if (modeIndex != curve.mode)
+        {
+            if (! curve.fade.isFading())
+            {
+                curve.outgoingMode = curve.mode;
+                curve.mode = modeIndex;
+                curve.fade.start (true);
+            }
+            else if (modeIndex == curve.outgoingMode)
+            {
+                // Back to the curve that is fading out: the fade turns round where it stands.
+                std::swap (curve.mode, curve.outgoingMode);
+                curve.fade.start (true);
+            }
+        }
+    }
 }
 
 bool SaturationStage::pathStartsFromRest (bool highPath) const noexcept
@@ -156,12 +207,15 @@ void SaturationStage::endBlock (int numSamples) noexcept
         glide.advance (numSamples);
     }
 
+    for (const auto highPath : { false, true })
+        if (runsPath (highPath))
+            curves[(size_t) highPath].fade.advance (numSamples);
+
     shelfRan[(size_t) shelfInUse] = stageRuns;
     shelfRan[(size_t) (1 - shelfInUse)] = lowRuns && highRuns;
     stageRan = stageRuns;
     lowRan = lowRuns;
     highRan = highRuns;
-    modeLastBlock = mode;
 }
 
 void SaturationStage::swapShelves() noexcept
@@ -240,6 +294,8 @@ void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>
         return;
 
     const auto curveIndex = modeFor (highPath);
+    const auto curveFading = curveFades (highPath);
+    const auto& curveFade = getCurveFade (highPath);
     const auto shelfIndex = shelfIndexFor (highPath);
     const auto rateMultiplier = rateMultiplierFor (highPath);
     const auto factorExponent = highPath ? 4 : 2;
@@ -247,7 +303,12 @@ void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>
     processOversampled (*oversampler, block, oversamplingCapacity (maxBlockSize),
                         [&] (juce::dsp::AudioBlock<float>& oversampled, int sliceStart)
                         {
-                            applySaturationCurve (oversampled, preGain, curveIndex);
+                            if (curveFading)
+                                applySaturationCurveBlend (oversampled, preGain, outgoingModeFor (highPath), curveIndex,
+                                                           curveFade, sliceStart, factorExponent);
+                            else
+                                applySaturationCurve (oversampled, preGain, curveIndex);
+
                             runShelf (shelfIndex, rateMultiplier, oversampled, sliceStart, factorExponent);
                         });
 

@@ -27,8 +27,11 @@
 // did not run in the previous block starts from rest. When the band moves to the other path while
 // the stage runs, the path it leaves keeps running (on its own shelf, with its own curve) while the
 // new one starts from rest, settles unheard and then takes over in a short crossfade
-// (PathCrossfade). The only path change that is not faded is the one the first values from the
-// parameters bring after a reset, which carries the shelf over as it is. A new harmonic reduction
+// (PathCrossfade). A new curve on a path that is being heard crossfades the same way: for the
+// length of the fade each oversampled sample goes through both curves, the old one fading out;
+// a third curve asked for during that fade waits for it to end. The only path or curve change that
+// is not faded is the one the first values from the parameters bring after a reset, which carries
+// the shelf over as it is. A new harmonic reduction
 // glides to its value over about 20 ms (DesignGlide), the shelves then running in stretches of at
 // most 64 host samples between redesigns; a harmonic reduction at rest gives exactly the design it
 // always had.
@@ -85,7 +88,13 @@ public:
     bool dcBlockerStartsFromRest() const noexcept { return stageRuns && ! stageRan; }
     bool isFadingPaths() const noexcept           { return stageRuns && pathFade.isFading(); }
     bool highPathInUse() const noexcept           { return highPathSelected; }
-    int modeFor (bool highPath) const noexcept    { return highPath == highPathSelected ? mode : outgoingMode; }
+    int modeFor (bool highPath) const noexcept    { return curves[(size_t) highPath].mode; }
+
+    // A path's curve crossfade: whether it runs in this block, the curve that fades out, and the
+    // fade (incoming: the curve modeFor() gives).
+    bool curveFades (bool highPath) const noexcept { return runsPath (highPath) && curves[(size_t) highPath].fade.isFading(); }
+    int outgoingModeFor (bool highPath) const noexcept { return curves[(size_t) highPath].outgoingMode; }
+    const PathCrossfade& getCurveFade (bool highPath) const noexcept { return curves[(size_t) highPath].fade; }
     int shelfIndexFor (bool highPath) const noexcept { return highPath == highPathSelected ? shelfInUse : 1 - shelfInUse; }
     bool shelfFollowsGlide (int index) const noexcept { return index == shelfInUse; }
     bool shelfGlides() const noexcept             { return stageRuns && glide.isMoving(); }
@@ -165,7 +174,22 @@ private:
     PathCrossfade pathFade; // incoming: the path in use
     DesignGlide glide;      // the harmonic reduction the shelf in use is designed for
     bool highPathSelected = false;
-    int mode = 0, outgoingMode = 0, modeLastBlock = 0;
+    int mode = 0; // the curve the band asks for
+
+    // The curve each path runs (index 1: the 16x path), and while a new curve takes over on it,
+    // the one it replaces and their crossfade.
+    struct PathCurve
+    {
+        int mode = 0;
+        int outgoingMode = 0;
+        PathCrossfade fade;
+    };
+
+    std::array<PathCurve, 2> curves;
+
+    // Takes the band's curve onto the path in use (the outgoing path of a path crossfade keeps its
+    // own): at once when the path was not heard in the previous block, otherwise crossfaded.
+    void followCurve (int modeIndex, bool takeOver) noexcept;
 
     bool stageRuns = false, lowRuns = false, highRuns = false;
     bool stageRan = false, lowRan = false, highRan = false;

@@ -230,6 +230,9 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
         bandBuffers[b].clear();
     }
 
+    splitFade.prepare (rate);
+    splitBands = splitFromBands = bandCountIndex.load (std::memory_order_relaxed) + 1;
+    bandsRanLastBlock = false;
     updateCrossover (rate);
 
     bandEngine.prepare (bands, samplesPerBlock, channels);
@@ -341,28 +344,27 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
     }
 
     const auto bandIndex = bandIndexForParameter (bandCount);
+    bandCountIndex.store (bandIndex, std::memory_order_relaxed);
 
-    if (bandIndex != bandCountIndex.load (std::memory_order_relaxed))
-    {
-        bandCountIndex.store (bandIndex, std::memory_order_relaxed);
-        updateCrossover (sampleRate.load (std::memory_order_relaxed));
-    }
+    // Bypass (the editor's or the host's) fades to the input delayed by the latency; once the
+    // fade is over, nothing else runs, and the mix, the ceiling and the equalisers take their
+    // values without a ramp, so the chain comes back on the settings of that moment.
+    const bool bypass = hostBypass || bypassed.load();
+    const bool chainRuns = ! outputBlend.bypassComplete (bypass);
 
-    const int numBands = bandIndex + 1;
+    // The split crossfades to a new band count only when the bands ran in the previous block
+    // and run in this one; otherwise they start anew on the new split.
+    followBandCount (bandIndex + 1, chainRuns && bandsRanLastBlock);
+    const int numBands = runningBands();
 
     for (auto& band : bands)
         band.saturation.useHighOversampling = oversample4x > 0.5f;
 
     sanitise (buffer, numChannels, n, largestInputMagnitude);
     dryBuffer.makeCopyOf (buffer, true);
-    dryPath.process (dryBuffer, numChannels, n, numBands);
+    dryPath.process (dryBuffer, numChannels, n, splitBands, splitFromBands, splitFade);
 
-    // Bypass (the editor's or the host's) fades to the input delayed by the latency; once the
-    // fade is over, nothing else runs, and the mix, the ceiling and the equalisers take their
-    // values without a ramp, so the chain comes back on the settings of that moment.
-    const bool bypass = hostBypass || bypassed.load();
-
-    if (outputBlend.bypassComplete (bypass))
+    if (! chainRuns)
     {
         for (int channel = 0; channel < numChannels; ++channel)
             buffer.copyFrom (channel, 0, dryPath.getDelayed(), channel, 0, n);
@@ -372,6 +374,7 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
         preEmphasis.hold (equaliserValues (ParamPos::preEq));
         postEmphasis.hold (equaliserValues (ParamPos::postEq));
         chainRanLastBlock = false;
+        bandsRanLastBlock = false;
         updateLevelMeters (dryBuffer, buffer, numChannels, n);
         measureCpuLoad (startTicks, n);
         return;
@@ -409,6 +412,9 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
     postEmphasis.process (block, equaliserValues (ParamPos::postEq));
     outputCeiling.process (buffer, n, ceilingDb);
 
+    splitFade.advance (n);
+    bandsRanLastBlock = true;
+
     outputBlend.applyMix (buffer, dryPath.getPhased(), numChannels, n, mix);
     outputBlend.applyBypass (buffer, dryPath.getDelayed(), numChannels, n, bypass);
 
@@ -427,6 +433,14 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
     {
         if (b < (size_t) numBands)
         {
+            // While the split crossfades, the bands above the fewer bands' count come in or go
+            // out, and the top band of the fewer keeps its place with a new upper edge.
+            const auto fewer = juce::jmin (splitBands, splitFromBands);
+            const auto role = (int) b < fewer - 1 ? BandProcessor::SplitRole::steady
+                            : (int) b == fewer - 1 ? BandProcessor::SplitRole::upperEdgeChanges
+                            : splitBands > splitFromBands ? BandProcessor::SplitRole::arrives
+                                                          : BandProcessor::SplitRole::leaves;
+            bands[b].setSplitRole (role, splitFade.isFading() ? &splitFade : nullptr);
             bands[b].beginBlock (lift, bandGains[b]);
             anyShelfGlides = anyShelfGlides || bands[b].saturation.shelfGlides();
         }
@@ -484,9 +498,35 @@ EmphasisEqualiser::Values TolvaneAudioProcessor::equaliserValues (int firstPosit
     return values;
 }
 
-void TolvaneAudioProcessor::updateCrossover (double rate)
+void TolvaneAudioProcessor::followBandCount (int wantedBands, bool crossfade)
 {
-    const int numBands = bandCountIndex.load (std::memory_order_relaxed) + 1;
+    if (splitFade.isFading())
+    {
+        if (crossfade)
+            return;
+
+        splitFade.settle();
+    }
+
+    splitFromBands = splitBands;
+
+    if (wantedBands == splitBands)
+        return;
+
+    splitBands = wantedBands;
+
+    if (crossfade)
+        splitFade.start (false);
+
+    updateCrossover (sampleRate.load (std::memory_order_relaxed), crossfade);
+}
+
+void TolvaneAudioProcessor::updateCrossover (double rate, bool crossfade)
+{
+    const int numBands = splitBands;
+
+    if (crossfade)
+        bands[(size_t) juce::jmin (splitBands, splitFromBands) - 1].swapUpperEdge();
 
     const auto unityLow = ArrayDesigns::makeLowShelf (rate, 1000.0f, shelfQ, 1.0f);
     const auto unityHigh = ArrayDesigns::makeHighShelf (rate, 1000.0f, shelfQ, 1.0f);

@@ -161,8 +161,23 @@ private:
     bool bandEngineActive = false; // runBandsInLanes as prepareToPlay found it
     bool chainRanLastBlock = true; // false after a block that only played the bypassed input
 
-    // Lays the crossover sections of the active bands out for bandCountIndex + 1 bands.
-    void updateCrossover (double rate);
+    // The band split the bands run: splitBands bands, and while splitFade runs, the split of
+    // splitFromBands bands it takes over from. A change of the band count while the bands run
+    // crossfades the two splits; another change asked for meanwhile waits for that fade to end.
+    // When the bands did not run in the previous block the new split is taken at once.
+    PathCrossfade splitFade;
+    int splitBands = 1, splitFromBands = 1;
+    bool bandsRanLastBlock = false;
+
+    // Moves the split towards wantedBands bands, crossfading when crossfade is true.
+    void followBandCount (int wantedBands, bool crossfade);
+
+    // The bands that run in this block: both splits' while they crossfade.
+    int runningBands() const noexcept { return splitFade.isFading() ? juce::jmax (splitBands, splitFromBands) : splitBands; }
+
+    // Lays the crossover sections of the bands below splitBands out for splitBands bands. With
+    // crossfade, the one band whose upper edge changes keeps its old edge running beside the new.
+    void updateCrossover (double rate, bool crossfade = false);
 
     void updateLevelMeters (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
                             int numChannels, int numSamples);

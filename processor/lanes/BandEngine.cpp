@@ -97,9 +97,11 @@ void BandEngine::prepare (const std::array<BandProcessor, maxBands>& bands, int 
     skipFrames.clear();
     pathInput.clear();
     lowPathOut.clear();
+    edgeFrames.clear();
     ensureCapacity (sliceLength);
     pathFrames.assign ((size_t) sliceLength * laneCount, 0.0f);
     curveSamples.assign ((size_t) sliceLength * 16 * maxChannels, 0.0f);
+    curveFadeSamples.assign (curveSamples.size(), 0.0f);
 
     reset();
 }
@@ -113,8 +115,8 @@ void BandEngine::reset() noexcept
     pathDelay.reset();
     cleanDelay.reset();
 
-    for (auto* filter : { &crossover[0], &crossover[1], &crossover[2], &crossover[3], &harmonicShelves[0],
-                          &harmonicShelves[1], &tiltShelves[0], &tiltShelves[1], &exciterHighPass })
+    for (auto* filter : { &crossover[0], &crossover[1], &crossover[2], &crossover[3], &outgoingEdge[0], &outgoingEdge[1],
+                          &harmonicShelves[0], &harmonicShelves[1], &tiltShelves[0], &tiltShelves[1], &exciterHighPass })
     {
         filter->state1 = {};
         filter->state2 = {};
@@ -140,8 +142,9 @@ void BandEngine::clearBandLanes (int band) noexcept
         if (! containsLane (lanes, lane))
             continue;
 
-        for (auto* filter : { &crossover[0], &crossover[1], &crossover[2], &crossover[3], &harmonicShelves[0],
-                              &harmonicShelves[1], &tiltShelves[0], &tiltShelves[1], &exciterHighPass })
+        for (auto* filter : { &crossover[0], &crossover[1], &crossover[2], &crossover[3], &outgoingEdge[0],
+                              &outgoingEdge[1], &harmonicShelves[0], &harmonicShelves[1], &tiltShelves[0],
+                              &tiltShelves[1], &exciterHighPass })
             resetLane (*filter, lane);
 
         resetLane (dcBlocker, lane);
@@ -159,7 +162,7 @@ void BandEngine::ensureCapacity (int numSamples)
 
     if (frames.size() < needed)
     {
-        for (auto* buffer : { &frames, &cleanFrames, &skipFrames, &pathInput, &lowPathOut })
+        for (auto* buffer : { &frames, &cleanFrames, &skipFrames, &pathInput, &lowPathOut, &edgeFrames })
             buffer->resize (needed);
     }
 }
@@ -208,6 +211,13 @@ void BandEngine::process (Bands& bands, juce::AudioBuffer<float>& signal, int nu
                 setLaneCoefficients (crossover[n], lane, *sections[n]->state);
     }
 
+    LaneMask edgeLanes = 0;
+
+    for (int b = 0; b < numBands; ++b)
+        if (bands[(size_t) b].getSplitRole() == BandProcessor::SplitRole::upperEdgeChanges)
+            edgeLanes |= activeLanes & bandLanes (b, maxChannels);
+
+    if (edgeLanes == 0)
     {
         const LaneBiquad held[4] { crossover[0], crossover[1], crossover[2], crossover[3] };
         kernels->processBiquadCascade (crossover, 4, f, numSamples);
@@ -215,11 +225,18 @@ void BandEngine::process (Bands& bands, juce::AudioBuffer<float>& signal, int nu
         for (int n = 0; n < 4; ++n)
             restoreOtherLanes (crossover[n], held[n], activeLanes);
     }
+    else
+    {
+        splitWithTwoUpperEdges (bands, numSamples, numBands, edgeLanes);
+    }
+
+    fadeSplit (bands, numSamples, numBands, numChannels, BandProcessor::SplitRole::arrives);
 
     restLanes = 0;
     runStagesAndSkipPath (bands, numSamples, numBands);
     excite (bands, numSamples, numBands, exciterEnabled);
     applyGains (bands, numSamples, numBands, numChannels);
+    fadeSplit (bands, numSamples, numBands, numChannels, BandProcessor::SplitRole::leaves);
 
     // The sum as the block driver forms it on a cleared buffer: the first band's first channel
     // is copied in, everything else is added to what is there (so a -0 becomes +0 as it would).
@@ -239,6 +256,80 @@ void BandEngine::process (Bands& bands, juce::AudioBuffer<float>& signal, int nu
 
             out[i] = sum;
         }
+    }
+}
+
+void BandEngine::splitWithTwoUpperEdges (Bands& bands, int numSamples, int numBands, LaneMask edgeLanes)
+{
+    auto* f = frames.data();
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& band = bands[(size_t) b];
+
+        if (band.getSplitRole() != BandProcessor::SplitRole::upperEdgeChanges)
+            continue;
+
+        for (int lane = 2 * b; lane < 2 * b + maxChannels; ++lane)
+        {
+            // The edge in use goes on as the outgoing one; the new one starts from rest.
+            if (band.upperEdgeStartsFromRest())
+            {
+                for (int n = 0; n < 2; ++n)
+                {
+                    std::swap (crossover[2 + n].state1.lane[lane], outgoingEdge[n].state1.lane[lane]);
+                    std::swap (crossover[2 + n].state2.lane[lane], outgoingEdge[n].state2.lane[lane]);
+                    resetLane (crossover[2 + n], lane);
+                }
+            }
+
+            setLaneCoefficients (outgoingEdge[0], lane, *band.outgoingLowPass.stage1.state);
+            setLaneCoefficients (outgoingEdge[1], lane, *band.outgoingLowPass.stage2.state);
+        }
+    }
+
+    // The lower edges, then both upper edges of the bands that change theirs over a copy of their
+    // lanes, and the new edge taking over.
+    const LaneBiquad held[6] { crossover[0], crossover[1], crossover[2], crossover[3], outgoingEdge[0], outgoingEdge[1] };
+    kernels->processBiquadCascade (crossover, 2, f, numSamples);
+
+    auto* outgoing = edgeFrames.data();
+    copyLanes (f, outgoing, numSamples, edgeLanes);
+
+    kernels->processBiquadCascade (crossover + 2, 2, f, numSamples);
+    kernels->processBiquadCascade (outgoingEdge, 2, outgoing, numSamples);
+
+    for (int n = 0; n < 4; ++n)
+        restoreOtherLanes (crossover[n], held[n], activeLanes);
+
+    for (int n = 0; n < 2; ++n)
+        restoreOtherLanes (outgoingEdge[n], held[4 + n], edgeLanes);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto lanes = edgeLanes & bandLanes (b, maxChannels);
+
+        for (int lane = 2 * b; lane < 2 * b + maxChannels; ++lane)
+            if (containsLane (lanes, lane))
+                bands[(size_t) b].getSplitFade()->blendInto (f + lane, outgoing + lane, numSamples, true, laneCount);
+    }
+}
+
+void BandEngine::fadeSplit (const Bands& bands, int numSamples, int numBands, int numChannels,
+                            BandProcessor::SplitRole role) noexcept
+{
+    auto* f = frames.data();
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& band = bands[(size_t) b];
+
+        if (band.getSplitRole() != role)
+            continue;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                f[i * laneCount + 2 * b + channel] *= band.splitGainAt (i);
     }
 }
 
@@ -359,7 +450,7 @@ void BandEngine::saturate (Bands& bands, int numSamples, LaneMask stageLanes, La
         // stretch while the harmonic reduction glides).
         stage.updateHarmonicShelf (stage.shelfDesignValueAt (numSamples), SaturationStage::rateMultiplierFor (highPath));
 
-        const auto mayRest = ! fading && ! band.skipHeard() && ! stage.shelfGlides();
+        const auto mayRest = ! fading && ! band.skipHeard() && ! stage.shelfGlides() && ! stage.curveFades (highPath);
 
         if (mayRest && isAtRest (lanes, highPath ? oversampler16x : oversampler4x,
                                  harmonicShelves[stage.shelfIndexFor (highPath)], numSamples))
@@ -489,6 +580,7 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
     LaneBiquad shelf;
     int shelfOf[laneCount] {};
     bool bandOnPath[maxBands] {};
+    bool curveFades = false;
     std::fill (std::begin (modes), std::end (modes), 0);
 
     for (int lane = 0; lane < laneCount; ++lane)
@@ -499,6 +591,7 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
         const auto& stage = bands[(size_t) (lane / maxChannels)].saturation;
         bandOnPath[lane / maxChannels] = true;
         modes[lane] = stage.modeFor (highPath);
+        curveFades = curveFades || stage.curveFades (highPath);
         shelfOf[lane] = stage.shelfIndexFor (highPath);
         shelf.state1.lane[lane] = harmonicShelves[shelfOf[lane]].state1.lane[lane];
         shelf.state2.lane[lane] = harmonicShelves[shelfOf[lane]].state2.lane[lane];
@@ -522,7 +615,8 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
         // nothing. Each sample goes through the same curve computation wherever it sits.
         const auto numOversampled = length << factorExponent;
         const auto wavefold = static_cast<int> (SaturationMode::Wavefold);
-        const auto overFrames = lanes == allLanes && std::find (std::begin (modes), std::end (modes), wavefold) == std::end (modes);
+        const auto overFrames = lanes == allLanes && ! curveFades
+                                && std::find (std::begin (modes), std::end (modes), wavefold) == std::end (modes);
 
         if (overFrames)
             applySaturationCurveFrames (*kernels, oversampled, numOversampled, preGains, modes);
@@ -546,8 +640,34 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
                 for (int k = 0; k < numBandLanes; ++k)
                     packed[i * numBandLanes + k] = oversampled[i * laneCount + bandLaneList[k]];
 
-            applySaturationCurveLanes (*kernels, packed, (size_t) (numOversampled * numBandLanes),
-                                       preGains[bandLaneList[0]], modes[bandLaneList[0]]);
+            const auto& stage = bands[(size_t) b].saturation;
+            const auto count = (size_t) (numOversampled * numBandLanes);
+            const auto preGain = preGains[bandLaneList[0]];
+
+            if (stage.curveFades (highPath))
+            {
+                // While a new curve takes over, the samples go through the outgoing curve as well
+                // and the two are blended with the fade's gain of the host sample they belong to.
+                auto* outgoing = curveFadeSamples.data();
+                std::copy (packed, packed + count, outgoing);
+                applySaturationCurveLanes (*kernels, outgoing, count, preGain, stage.outgoingModeFor (highPath));
+                applySaturationCurveLanes (*kernels, packed, count, preGain, modes[bandLaneList[0]]);
+
+                const auto& fade = stage.getCurveFade (highPath);
+
+                for (int i = 0; i < numOversampled; ++i)
+                {
+                    const auto g = fade.incomingGain (start + (i >> factorExponent));
+
+                    for (int k = 0; k < numBandLanes; ++k)
+                        packed[i * numBandLanes + k] = PathCrossfade::blend (outgoing[i * numBandLanes + k],
+                                                                             packed[i * numBandLanes + k], g);
+                }
+            }
+            else
+            {
+                applySaturationCurveLanes (*kernels, packed, count, preGain, modes[bandLaneList[0]]);
+            }
 
             for (int i = 0; i < numOversampled; ++i)
                 for (int k = 0; k < numBandLanes; ++k)

@@ -64,6 +64,12 @@ private:
     using Bands = std::array<BandProcessor, maxBands>;
 
     void clearBandLanes (int band) noexcept;
+
+    // The crossover while the split crossfades: the bands whose upper edge changes (edgeLanes) run
+    // both edges and blend them; then the arriving bands fade in at their input, or the leaving
+    // ones out at their output.
+    void splitWithTwoUpperEdges (Bands& bands, int numSamples, int numBands, LaneMask edgeLanes);
+    void fadeSplit (const Bands& bands, int numSamples, int numBands, int numChannels, BandProcessor::SplitRole role) noexcept;
     void runStagesAndSkipPath (Bands& bands, int numSamples, int numBands);
     void saturate (Bands& bands, int numSamples, LaneMask stageLanes, LaneMask pushLanes);
     void runSaturationPath (Bands& bands, bool highPath, LaneMask lanes, int numSamples);
@@ -82,6 +88,7 @@ private:
 
     // The crossover edges: the high-pass's two sections, then the low-pass's.
     LaneBiquad crossover[4];
+    LaneBiquad outgoingEdge[2]; // a band's outgoing upper edge while the split crossfades
 
     // Saturation: the two harmonic shelves of each band, as its stage numbers them.
     LaneOversampler oversampler4x, oversampler16x;
@@ -93,6 +100,7 @@ private:
     float preGains[laneCount] {};
     int modes[laneCount] {};
     std::vector<float> curveSamples; // one band's lanes of an oversampled slice, packed densely
+    std::vector<float> curveFadeSamples; // the same through the outgoing curve while a curve crossfades
 
     // Tilt: the low shelf, then the high shelf.
     LaneBiquad tiltShelves[2];
@@ -112,4 +120,5 @@ private:
     std::vector<float> skipFrames;  // the skip path's output while a band's gate crossfades
     std::vector<float> pathInput;   // the saturation's input while a band crossfades its paths
     std::vector<float> lowPathOut;  // the 4x path's output of the bands crossfading their paths
+    std::vector<float> edgeFrames;  // the bands through their outgoing upper edge
 };

@@ -93,12 +93,18 @@ TEST (BandSplit, SectionsFollowTheLayoutOfEachBandCount)
     prepare (processor, fs, 256);
     juce::AudioBuffer<float> block (2, 256);
 
-    // Up through the band counts and back down, so every layout is also reached from above.
+    // Up through the band counts and back down, so every layout is also reached from above. Each
+    // change crossfades the old split into the new one over a few blocks; a change asked for
+    // meanwhile would wait for that.
     for (const int index : { 0, 1, 2, 3, 2, 1, 0 })
     {
         setParameter (processor, "bandCount", (float) index);
-        block.clear();
-        process (processor, block);
+
+        for (int i = 0; i < 3; ++i)
+        {
+            block.clear();
+            process (processor, block);
+        }
 
         ASSERT_EQ (processor.bandCountIndex.load(), index);
 

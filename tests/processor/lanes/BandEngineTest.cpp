@@ -285,7 +285,8 @@ TEST_P (BandEngineTest, BlocksOfOneChannelKeepTheFirstChannelIdentical)
 // Scripted switches that start crossfades, glides and restarts while others are under way: lift
 // across its gate and back during the fade, the oversampling switch back during the new path's
 // settling and during its fade, curve changes to and from Wavefold while another band's harmonic
-// reduction glides, the band count down and up with lift switched in between, band gains, the
+// reduction glides, a curve change on one path and back during its fade, the band count down and
+// up, again during a fade and with lift switched in between, band gains, the
 // exciter, and both bypasses completed and lifted; every block bit for bit the same.
 TEST_P (BandEngineTest, MatchesTheScalarBandsThroughCrossfadesGlidesAndRestarts)
 {
@@ -303,13 +304,15 @@ TEST_P (BandEngineTest, MatchesTheScalarBandsThroughCrossfadesGlidesAndRestarts)
         { 20, "oversample4x", 1.0f }, { 21, "oversample4x", 0.0f },
         { 30, "oversample4x", 1.0f }, { 33, "oversample4x", 0.0f },
         { 40, "satModeLoMid", 1.0f }, { 40, "satHarmRedHigh", 0.1f }, { 44, "satModeLoMid", 0.0f },
-        { 50, "bandCount", 1.0f }, { 52, "lift", 0.0f }, { 54, "bandCount", 3.0f }, { 56, "lift", 1.0f },
+        { 46, "satModeHiMid", 0.75f }, { 47, "satModeHiMid", 0.25f }, { 48, "satModeLow", 0.58f },
+        { 50, "bandCount", 1.0f }, { 51, "bandCount", 2.0f }, { 52, "lift", 0.0f }, { 54, "bandCount", 3.0f },
+        { 56, "lift", 1.0f }, { 57, "bandCount", 0.0f }, { 64, "bandCount", 3.0f },
         { 60, "bandGainLow", 4.0f }, { 61, "bandGainLow", -3.0f }, { 62, "satHarmRedLow", 0.0f },
         { 70, "exciterEnabled", 0.0f }, { 72, "exciterEnabled", 1.0f },
     };
 
     juce::Random random (17);
-    bool sawGateFade = false, sawPathFade = false, sawGlide = false;
+    bool sawGateFade = false, sawPathFade = false, sawGlide = false, sawCurveFade = false, sawSplitFade = false;
 
     for (int block = 0; block < 140; ++block)
     {
@@ -329,12 +332,16 @@ TEST_P (BandEngineTest, MatchesTheScalarBandsThroughCrossfadesGlidesAndRestarts)
             sawGateFade = sawGateFade || band.getGateFade().isFading();
             sawPathFade = sawPathFade || band.saturation.isFadingPaths();
             sawGlide = sawGlide || band.saturation.shelfGlides();
+            sawCurveFade = sawCurveFade || band.saturation.curveFades (false) || band.saturation.curveFades (true);
+            sawSplitFade = sawSplitFade || band.getSplitRole() != BandProcessor::SplitRole::steady;
         }
     }
 
     EXPECT_TRUE (sawGateFade);
     EXPECT_TRUE (sawPathFade);
     EXPECT_TRUE (sawGlide);
+    EXPECT_TRUE (sawCurveFade);
+    EXPECT_TRUE (sawSplitFade);
 }
 
 TOLVANE_INSTANTIATE_FOR_KERNEL_SETS (BandEngineTest);

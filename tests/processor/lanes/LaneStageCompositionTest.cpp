@@ -80,6 +80,14 @@ protected:
     // blocker in lanes.
     void expectSaturationMatches (bool highPath)
     {
+        // Each band holds its curve (a new one would crossfade), a different curve in every pass.
+        for (int pass = 0; pass < numSaturationModes; ++pass)
+            expectSaturationMatches (highPath, pass);
+    }
+
+    void expectSaturationMatches (bool highPath, int curveOffset)
+    {
+        SCOPED_TRACE (testing::Message() << "curve offset " << curveOffset);
         std::array<SaturationStage, numBands> stages;
 
         for (auto& stage : stages)
@@ -107,7 +115,7 @@ protected:
             setLaneCoefficients (dcBlocker, lane, stages[(size_t) (lane / 2)].dcBlocker);
         }
 
-        juce::Random random (highPath ? 16 : 4);
+        juce::Random random ((highPath ? 16 : 4) + curveOffset);
         Bands bands;
         long mismatches = 0, compared = 0;
 
@@ -115,7 +123,7 @@ protected:
         // within the block), clamped at both ends in two of the bands.
         const float reductions[numBands] { -0.1f, 0.35f, 0.8f, 1.1f };
 
-        for (int block = 0; block < 120; ++block)
+        for (int block = 0; block < 40; ++block)
         {
             const auto numSamples = 1 + random.nextInt (maxBlockSize);
             bands.fill (random, numSamples, levelOfBlock (block));
@@ -127,7 +135,7 @@ protected:
             {
                 const auto drive = -0.2f + 2.5f * random.nextFloat();
                 const auto reduction = reductions[b];
-                const auto mode = highPath ? random.nextInt (numSaturationModes) : random.nextInt (numSaturationModes - 1);
+                const auto mode = (b + curveOffset) % (highPath ? numSaturationModes : numSaturationModes - 1);
 
                 stages[(size_t) b].process (bands.buffers[(size_t) b], drive, reduction, mode);
 
