@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,41 +29,51 @@ namespace
     constexpr int steadyWindow = 12000;
     constexpr int levelWindow = 8;                 // the span the output's level is taken over
 
-    enum class Signal { tone200, tone1k, noise };
-
-    const char* nameOf (Signal signal)
+    // A tone of the given frequency and level that peaks at the switch (a negative peak when
+    // inverted), or (frequency 0) uniform noise whose peak is that level.
+    struct Signal
     {
-        switch (signal)
+        double hz, dbfs;
+        bool inverted = false;
+
+        std::string name() const
         {
-            case Signal::tone200: return "200 Hz at -12 dBFS";
-            case Signal::tone1k:  return "1 kHz at -18 dBFS";
-            case Signal::noise:   return "noise at -12 dBFS";
+            return (hz > 0.0 ? std::to_string ((int) hz) + " Hz" : std::string ("noise")) + " at "
+                   + std::to_string ((int) dbfs) + " dBFS" + (inverted ? ", inverted" : "");
         }
+    };
 
-        return "";
-    }
+    const Signal tone200 { 200.0, -12.0 }, tone200Inverted { 200.0, -12.0, true }, tone1k { 1000.0, -12.0 },
+                 tone12k { 12000.0, -12.0 }, noise { 0.0, -12.0 };
 
-    // The tone peaks at the switch; the noise is uniform with the tone's peak.
-    std::function<float (int, int)> generatorFor (Signal signal, const juce::AudioBuffer<float>& noise)
+    std::function<float (int, int)> generatorFor (Signal signal, const juce::AudioBuffer<float>& noiseSamples)
     {
-        if (signal == Signal::noise)
-            return [&noise] (int c, int index) { return noise.getSample (c, index); };
+        if (signal.hz <= 0.0)
+            return [&noiseSamples] (int c, int index) { return noiseSamples.getSample (c, index); };
 
-        const auto amplitude = signal == Signal::tone200 ? dbToGain (-12.0) : dbToGain (-18.0);
-        const auto frequency = signal == Signal::tone200 ? 200.0 : 1000.0;
-
-        return [=] (int, int index)
-        {
-            return (float) (amplitude * std::cos (2.0 * pi * frequency * (index - switchAt) / fs));
-        };
+        const auto amplitude = (signal.inverted ? -1.0 : 1.0) * dbToGain (signal.dbfs);
+        return [=] (int, int index) { return (float) (amplitude * std::cos (2.0 * pi * signal.hz * (index - switchAt) / fs)); };
     }
+
+    using Change = std::function<void (TolvaneAudioProcessor&)>;
 
     struct SwitchRow
     {
         std::string name;
-        Settings before, after;
+        Change setUp;    // before prepareToPlay
+        Change doSwitch; // before the switch block
         Signal signal;
     };
+
+    Change applying (const Settings& settings)
+    {
+        return [settings] (TolvaneAudioProcessor& processor) { applySettings (processor, settings); };
+    }
+
+    Change selectingProgram (int index)
+    {
+        return [index] (TolvaneAudioProcessor& processor) { processor.setCurrentProgram (index); };
+    }
 
     struct SwitchRun
     {
@@ -90,19 +101,19 @@ namespace
         return lowest;
     }
 
-    SwitchRun runSwitch (const SwitchRow& row, bool inLanes, const std::function<void (TolvaneAudioProcessor&)>& doSwitch)
+    SwitchRun runSwitch (const SwitchRow& row, bool inLanes)
     {
         TolvaneAudioProcessor processor;
         processor.runBandsInLanes = inLanes;
 
-        applySettings (processor, row.before);
+        row.setUp (processor);
         prepare (processor, fs, blockSize);
 
-        const auto noise = signal_measure::makeNoise (2, total, (float) dbToGain (-12.0), 91);
-        const auto output = runSignal (processor, 2, total, blockSize, generatorFor (row.signal, noise), [&] (int blockIndex)
+        const auto noiseSamples = signal_measure::makeNoise (2, total, (float) dbToGain (row.signal.dbfs), 91);
+        const auto output = runSignal (processor, 2, total, blockSize, generatorFor (row.signal, noiseSamples), [&] (int blockIndex)
         {
             if (blockIndex == holdBlocks)
-                doSwitch (processor);
+                row.doSwitch (processor);
         });
 
         const auto before = switchAt - steadyWindow;
@@ -125,18 +136,17 @@ namespace
     }
 
     // Checks one row in both band paths, printing what it measures.
-    void checkRow (const SwitchRow& row, const std::function<void (TolvaneAudioProcessor&)>& doSwitch, double stepLimitDb,
-                   double gapLimitDb)
+    void checkRow (const SwitchRow& row, double stepLimitDb, double gapLimitDb)
     {
         for (const bool inLanes : { true, false })
         {
-            SCOPED_TRACE (testing::Message() << row.name << ", " << nameOf (row.signal) << (inLanes ? ", lanes" : ", band by band"));
+            SCOPED_TRACE (testing::Message() << row.name << ", " << row.signal.name() << (inLanes ? ", lanes" : ", band by band"));
 
-            const auto run = runSwitch (row, inLanes, doSwitch);
+            const auto run = runSwitch (row, inLanes);
             const auto stepDb = gainToDb (run.switchStep / run.steadyStep);
             const auto levelDb = gainToDb (juce::jmax (1.0e-9f, run.switchLevel) / run.steadyLevel);
 
-            std::printf ("  %-44s %-18s %-12s step %+.1f dB, lowest level %+.1f dB\n", row.name.c_str(), nameOf (row.signal),
+            std::printf ("  %-44s %-18s %-12s step %+.1f dB, lowest level %+.1f dB\n", row.name.c_str(), row.signal.name().c_str(),
                          inLanes ? "lanes" : "band by band", stepDb, levelDb);
 
             // The switch changes the sound (so the row measures something) ...
@@ -148,45 +158,61 @@ namespace
         }
     }
 
-    std::function<void (TolvaneAudioProcessor&)> applying (const Settings& settings)
-    {
-        return [settings] (TolvaneAudioProcessor& processor) { applySettings (processor, settings); };
-    }
-
+    // A crossfade between two band splits dips a tone near a split point for a moment, as far as
+    // the splits' phases differ there (up to 180 degrees at the split itself: about -10 dB at
+    // 200 Hz from one band to two); a gap is far deeper, the output near silence.
     constexpr double stepLimitDb = 3.0;
+    constexpr double gapLimitDb = -15.0;
+
+    // The Transistor curve mutes what is quiet, so behind it such a dip goes further.
+    constexpr double programGapLimitDb = -20.0;
 
     // A satMode value in the middle of each curve's range, in curve order.
     constexpr float modeValues[] { 0.083f, 0.25f, 0.417f, 0.583f, 0.75f, 0.917f };
     const char* const modeNames[] { "Tube", "Tape", "Transistor", "Germanium", "Diode", "Wavefold" };
-}
 
-// Every curve into every other, on the band's own path or across to the other one, stages on.
-TEST (SwitchTransitions, AModeChangeCrossfades)
-{
-    const Settings driven { { "lift", 1.0f } };
-
-    for (int from = 0; from < 6; ++from)
+    // Checks every row of a table in both band paths.
+    void checkRows (const std::vector<SwitchRow>& rows, double gapLimit = gapLimitDb)
     {
-        for (int to = 0; to < 6; ++to)
-        {
-            if (from == to)
-                continue;
-
-            auto before = driven;
-            before.push_back ({ "satModeLow", modeValues[from] });
-
-            const SwitchRow row { std::string ("mode ") + modeNames[from] + " -> " + modeNames[to], before,
-                                  { { "satModeLow", modeValues[to] } }, Signal::tone200 };
-
-            checkRow (row, applying (row.after), stepLimitDb, -20.0);
-        }
+        for (const auto& row : rows)
+            checkRow (row, stepLimitDb, gapLimit);
     }
 }
 
-// Every band count into every other, with the stages off (the split alone, where a tone shows any
-// step) and at full lift, on the tone of a host's report and on noise.
+// Every curve of the 4x path into every other, stages on, switched at a negative peak of the
+// tone, where the curves differ most (Transistor and Germanium are left out as a pair: at this
+// level they differ too little for a switch between them to show). Wavefold moves the band to the
+// 16x path, whose crossfade the control-move table covers.
+TEST (SwitchTransitions, AModeChangeCrossfades)
+{
+    std::vector<SwitchRow> rows;
+
+    for (int from = 0; from < 5; ++from)
+    {
+        for (int to = 0; to < 5; ++to)
+        {
+            const auto transistorAndGermanium = (from == 2 && to == 3) || (from == 3 && to == 2);
+
+            if (from == to || transistorAndGermanium)
+                continue;
+
+            rows.push_back ({ std::string ("mode ") + modeNames[from] + " -> " + modeNames[to],
+                              applying ({ { "lift", 1.0f }, { "satModeLow", modeValues[from] } }),
+                              applying ({ { "satModeLow", modeValues[to] } }), tone200Inverted });
+        }
+    }
+
+    checkRows (rows);
+}
+
+// Every band count into every other, with the stages off (the split alone) and at full lift. The
+// 200 Hz tone shows the steps of the bands' edges; a 12 kHz tone, carried by a band that goes out
+// of use, the gap a band leaves when it stops at once; noise the same gap where the top bands go.
+// (Four bands to three moves the split only above 6 kHz, so the 200 Hz tone cannot show it.)
 TEST (SwitchTransitions, ABandCountChangeCrossfadesTheSplits)
 {
+    std::vector<SwitchRow> rows;
+
     for (const auto lift : { 0.0f, 1.0f })
     {
         for (int from = 1; from <= 4; ++from)
@@ -196,16 +222,52 @@ TEST (SwitchTransitions, ABandCountChangeCrossfadesTheSplits)
                 if (from == to)
                     continue;
 
-                for (const auto signal : { Signal::tone1k, Signal::noise })
-                {
-                    const SwitchRow row { std::to_string (from) + " -> " + std::to_string (to) + " bands, lift "
-                                              + std::to_string ((int) lift),
-                                          { { "lift", lift }, { "bandCount", (float) (from - 1) } },
-                                          { { "bandCount", (float) (to - 1) } }, signal };
+                const auto name = std::to_string (from) + " -> " + std::to_string (to) + " bands, lift " + std::to_string ((int) lift);
+                const auto before = applying ({ { "lift", lift }, { "bandCount", (float) (from - 1) } });
+                const auto after = applying ({ { "bandCount", (float) (to - 1) } });
 
-                    checkRow (row, applying (row.after), stepLimitDb, -20.0);
-                }
+                if (! (from == 4 && to == 3))
+                    rows.push_back ({ name, before, after, tone200 });
+
+                if (to < from)
+                    rows.push_back ({ name, before, after, tone12k });
+
+                if (to < from && to <= 2 && lift == 0.0f)
+                    rows.push_back ({ name, before, after, noise });
             }
         }
     }
+
+    checkRows (rows);
+}
+
+// Every factory preset into every other as a host program change, which moves many controls at
+// once (curves, drive, the band count, gains, the equalisers, lift, mix and the ceiling), at a
+// negative peak of the tone; from Multi-Band Character (three bands) also on a 1 kHz tone, which
+// its upper bands carry. Left out are the pairs whose differences make no step on this tone: from
+// Warm Analog Glue to Clean Harmonic Lift and Smooth Mastering Chain, Transistor Edge to
+// Aggressive Crunch, Clean Harmonic Lift to Warm Analog Glue and Smooth Mastering Chain,
+// Aggressive Crunch to Transistor Edge, and Smooth Mastering Chain to Warm Analog Glue and Clean
+// Harmonic Lift.
+TEST (SwitchTransitions, AProgramChangeMovesEverythingWithoutSteps)
+{
+    const std::vector<std::pair<int, int>> noStep { { 0, 3 }, { 0, 6 }, { 2, 5 }, { 3, 0 }, { 3, 6 }, { 5, 2 }, { 6, 0 }, { 6, 3 } };
+    std::vector<SwitchRow> rows;
+
+    for (int from = 0; from < 7; ++from)
+    {
+        for (int to = 0; to < 7; ++to)
+        {
+            if (from == to || std::find (noStep.begin(), noStep.end(), std::make_pair (from, to)) != noStep.end())
+                continue;
+
+            const auto name = "program " + std::to_string (from) + " -> " + std::to_string (to);
+            rows.push_back ({ name, selectingProgram (from), selectingProgram (to), tone200Inverted });
+
+            if (from == 4)
+                rows.push_back ({ name, selectingProgram (from), selectingProgram (to), tone1k });
+        }
+    }
+
+    checkRows (rows, programGapLimitDb);
 }
