@@ -279,3 +279,55 @@ TEST (Allocations, AutomatedEqualisersAndCeilingAllocateNothing)
     EXPECT_EQ (total.frees, 0);
     EXPECT_TRUE (processor.preEmphasis.isGliding() || processor.postEmphasis.isGliding());
 }
+
+TEST (Allocations, CurveAndBandCountCrossfadesAllocateNothing)
+{
+    // Curve changes on the path in use and band-count changes every few blocks, in blocks of
+    // changing length, so crossfades start, turn round, wait for each other and overlap.
+    for (const bool inLanes : { true, false })
+    {
+        SCOPED_TRACE (inLanes ? "lanes" : "band by band");
+        TolvaneAudioProcessor processor;
+        processor.runBandsInLanes = inLanes;
+        setAllStagesRunning (processor);
+        setParameter (processor, "oversample4x", 0.0f);
+        prepare (processor, fs, blockSize);
+
+        Noise noise;
+        juce::MidiBuffer midi;
+
+        for (int k = 0; k < 50; ++k)
+            processor.processBlock (noise.next(), midi);
+
+        juce::Random random (23);
+        Counts total;
+        bool sawCurveFade = false, sawSplitFade = false;
+
+        for (int k = 0; k < 300; ++k)
+        {
+            if (k % 3 == 0)
+                setParameter (processor, "bandCount", (float) random.nextInt (4));
+
+            if (k % 2 == 0)
+                setParameter (processor, juce::String ("satMode") + bandSuffixes[(size_t) random.nextInt (4)],
+                              0.8f * random.nextFloat()); // Tube to Diode: the 4x path
+
+            const auto n = 1 + random.nextInt (blockSize);
+            juce::AudioBuffer<float> part (noise.next().getArrayOfWritePointers(), 2, n);
+            const auto counts = countDuring ([&] { processor.processBlock (part, midi); });
+            total.allocations += counts.allocations;
+            total.frees += counts.frees;
+
+            for (const auto& band : processor.bands)
+            {
+                sawCurveFade = sawCurveFade || band.saturation.curveFades (false);
+                sawSplitFade = sawSplitFade || band.getSplitRole() != BandProcessor::SplitRole::steady;
+            }
+        }
+
+        EXPECT_EQ (total.allocations, 0);
+        EXPECT_EQ (total.frees, 0);
+        EXPECT_TRUE (sawCurveFade);
+        EXPECT_TRUE (sawSplitFade);
+    }
+}

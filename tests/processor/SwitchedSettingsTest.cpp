@@ -1,6 +1,7 @@
 // Switching a part of the chain away and back must never play back sound that is not in the
-// input. Each row plays loud noise in one setting, switches away as digital silence starts,
-// switches back a second into the silence, and reads the output after the switch back: the
+// input. Each row plays loud noise in one setting, switches away as digital silence starts (or,
+// where a part keeps what it held once a crossfade away from it is over, while the noise still
+// plays), switches back a second into the silence, and reads the output after the switch back: the
 // silence must come out silent. A part that stopped running holds the audio of the moment it
 // stopped; if it carried on from that state when it runs again, the old audio would come out.
 
@@ -30,8 +31,9 @@ namespace
     {
         const char* name;
         Settings held; // before the switch away and after the switch back
-        Settings away; // from the first silent block until the switch back
+        Settings away; // from the first silent block (or awayBlocksEarly blocks before it) until the switch back
         Bypass bypassAway = Bypass::none;
+        int awayBlocksEarly = 0; // the switch away comes while the noise plays, its crossfade over before the silence
     };
 
     Settings with (Settings settings, const Settings& more)
@@ -50,6 +52,8 @@ namespace
             { "oversample4x off -> on -> off", everythingUp, { { "oversample4x", 1.0f } } },
             { "lift 1 -> 0 -> 1", everythingUp, { { "lift", 0.0f } } },
             { "exciter on -> off -> on", everythingUp, { { "exciterEnabled", 0.0f } } },
+            { "3 bands -> 2 (in the noise) -> 3", with (everythingUp, { { "bandCount", 2.0f } }), { { "bandCount", 1.0f } },
+              Bypass::none, 10 },
             { "mode Wavefold -> Tube -> Wavefold",
               with (everythingUp, { { "satModeLow", 1.0f }, { "satModeLoMid", 1.0f }, { "satModeHiMid", 1.0f }, { "satModeHigh", 1.0f } }),
               { { "satModeLow", 0.0f }, { "satModeLoMid", 0.0f }, { "satModeHiMid", 0.0f }, { "satModeHigh", 0.0f } } },
@@ -78,7 +82,7 @@ namespace
             [&noise] (int c, int index) { return index < loudSamples ? noise.getSample (c, index) : 0.0f; },
             [&] (int blockIndex)
             {
-                if (blockIndex == loudBlocks)
+                if (blockIndex == loudBlocks - row.awayBlocksEarly)
                 {
                     applySettings (processor, row.away);
                     processor.bypassed = row.bypassAway == Bypass::processor;
