@@ -183,6 +183,29 @@ namespace
         });
     }
 
+    // The worst case on the 4x path while automation switches, in every other block, the band
+    // count between three and four bands and every band's curve between Tube and Diode: a band
+    // split or curve crossfade runs in every block.
+    void switchingBandsAndCurves (benchmark::State& state)
+    {
+        runProcessBlock (state, [] (TolvaneAudioProcessor& p)
+        {
+            processor_settings::setWorstCase (p);
+            processor_settings::setPlain (p, "oversample4x", 0.0f);
+        },
+        Input::noise, [] (TolvaneAudioProcessor& p, int block)
+        {
+            if (block % 2 != 0)
+                return;
+
+            const auto there = block % 4 == 0;
+            processor_settings::setPlain (p, "bandCount", there ? 2.0f : 3.0f);
+
+            for (const auto* suffix : { "Low", "LoMid", "HiMid", "High" })
+                processor_settings::setPlain (p, juce::String ("satMode") + suffix, there ? 0.75f : 0.0f);
+        });
+    }
+
     // The worst case given digital silence after loud material, once everything has settled.
     void worstCaseSilence (benchmark::State& state)
     {
@@ -197,6 +220,7 @@ BENCHMARK (worstCaseTape)->Name ("processBlock/worst_case_tape")->Unit (benchmar
 BENCHMARK (worstCaseWavefold)->Name ("processBlock/worst_case_wavefold")->Unit (benchmark::kMicrosecond);
 BENCHMARK (worstCaseSilence)->Name ("processBlock/worst_case_silence")->Unit (benchmark::kMicrosecond);
 BENCHMARK (automatedEqualisers)->Name ("processBlock/automated_equalisers")->Unit (benchmark::kMicrosecond);
+BENCHMARK (switchingBandsAndCurves)->Name ("processBlock/switching_bands_and_curves")->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
