@@ -77,8 +77,9 @@ void BandProcessor::beginBlock (float lift, float gainDb)
 
     if (startsAnew)
     {
-        // Every state starts from rest (process() clears the stages' own, the band engine its
-        // lanes), and the stages count as not having run.
+        // Every state starts from rest (here the stages' own, in the band engine its lanes), and
+        // the stages count as not having run.
+        clearStates();
         stagesOn = gateOn;
         gateFade.settle();
         tilt.idle();
@@ -105,6 +106,14 @@ void BandProcessor::beginBlock (float lift, float gainDb)
     lastGainFactor = gainEnd;
 }
 
+void BandProcessor::decideStages (float exciterEnabled) noexcept
+{
+    tiltFromRest = tilt.beginBlock (stagesRun());
+    exciterActing = exciterMayRun (exciterEnabled)
+                    && exciter.acts (ramps[RampSlot::ExciterAmount].current, ramps[RampSlot::ExciterOn].current);
+    exciterFromRest = exciter.beginBlock (exciterActing);
+}
+
 void BandProcessor::endBlock (int numSamples) noexcept
 {
     gateFade.advance (numSamples);
@@ -112,12 +121,8 @@ void BandProcessor::endBlock (int numSamples) noexcept
     ranLastBlock = true;
 }
 
-void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedChannels, int numSamples,
-                             float exciterEnabled)
+void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedChannels, int numSamples)
 {
-    if (startsAnew)
-        clearStates();
-
     if (upperEdgeRestarts)
         lowPass.reset();
 
@@ -126,7 +131,6 @@ void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedCha
     const auto drive = ramps[RampSlot::Drive].current;
     const auto tiltDb = ramps[RampSlot::Tilt].current;
     const auto exciterAmount = ramps[RampSlot::ExciterAmount].current;
-    const auto exciterOn = ramps[RampSlot::ExciterOn].current;
 
     // A stage that does not run still delays the band as it would have, so the band always
     // leaves with the same delay.
@@ -134,7 +138,7 @@ void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedCha
     {
         const auto fading = skipHeard();
         saturation.runBlock (band, drive, fading ? &skipCopy : nullptr);
-        tilt.process (band, tiltDb);
+        tilt.run (band, tiltDb, tiltFromRest);
 
         if (fading)
         {
@@ -149,14 +153,13 @@ void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedCha
     else
     {
         saturation.skipBlock (band);
-        tilt.idle();
     }
 
     // The exciter runs with the stages, and fades in or out with them while the gate moves.
-    if (exciterMayRun (exciterEnabled))
-        exciter.process (band, exciterAmount, exciterOn, gateFade.isFading() ? &gateFade : nullptr, stagesOn);
+    if (exciterActing)
+        exciter.run (band, exciterAmount, exciterFromRest, gateFade.isFading() ? &gateFade : nullptr, stagesOn);
     else
-        exciter.skip (band);
+        exciter.delayOnly (band);
 
     if (gainRamps)
     {

@@ -24,10 +24,11 @@
 // upper edge changes (from none to a low-pass, or back) runs both edges, the new one from rest, and
 // crossfades between them before its stages.
 //
-// A block runs in three steps: beginBlock() decides it (the gate, the paths, what starts from
-// rest, the gain ramp); then process() runs it band by band, or the band engine runs the same in
-// its lanes from the same decisions; then endBlock() moves the fades and glides on. A band that
-// does not run in a block is told so with notRunning().
+// A block runs in three steps: beginBlock() and decideStages() decide it (the gate, the paths,
+// the split's crossfade, the gain ramp, what runs and what starts from rest); then process() runs
+// it band by band, or the band engine runs the same in its lanes from the same decisions, which
+// neither takes again; then endBlock() moves the fades and glides on. A band that does not run in
+// a block is told so with notRunning().
 //
 // Real-time rules: prepare allocates (the stages' oversamplers, filter states, the copy buffer);
 // beginBlock, process and endBlock allocate nothing (stage redesigns are written into existing
@@ -46,12 +47,12 @@ struct BandProcessor
     // decibels, with the ramps as they stand for the block.
     void beginBlock (float lift, float gainDb);
 
-    // Runs the decided block over the band's buffer, which holds a copy of the block: the
-    // crossover over all its channels; the saturation and tilt stages while they run, crossfaded
-    // with the skip path while the gate moves; the exciter when it is switched on as well; a
+    // Runs the decided block (beginBlock and decideStages) over the band's buffer, which holds a
+    // copy of the block: the crossover over all its channels; the saturation and tilt stages while
+    // they run, crossfaded with the skip path while the gate moves; the exciter where it acts; a
     // stage that does not run delays the band as it would have, so the band always leaves delayed
     // by getLatencyInSamples(); then the band gain over the processed channels.
-    void process (juce::AudioBuffer<float>& band, int numProcessedChannels, int numSamples, float exciterEnabled);
+    void process (juce::AudioBuffer<float>& band, int numProcessedChannels, int numSamples);
 
     void endBlock (int numSamples) noexcept;
 
@@ -106,6 +107,14 @@ struct BandProcessor
     // stages run: lift above 0.001, or the gate still crossfading. While the gate crossfades, its
     // shaped part fades with the stages.
     bool exciterMayRun (float exciterEnabled) const noexcept { return exciterEnabled > 0.5f && stagesRun(); }
+
+    // After beginBlock(), with the exciter switch: decides once, for process() and the band
+    // engine alike, whether the tilt runs and the exciter acts in this block and whether each
+    // starts from rest (it did not run in the previous block).
+    void decideStages (float exciterEnabled) noexcept;
+    bool tiltStartsFromRest() const noexcept    { return tiltFromRest; }
+    bool exciterActs() const noexcept           { return exciterActing; }
+    bool exciterStartsFromRest() const noexcept { return exciterFromRest; }
     const PathCrossfade& getGateFade() const noexcept { return gateFade; }
 
     // The gain factor for sample i of a block of numSamples, whether the block applies one, and
@@ -153,6 +162,7 @@ private:
 
     SplitRole splitRole = SplitRole::steady;
     const PathCrossfade* splitFade = nullptr;
+    bool tiltFromRest = false, exciterActing = false, exciterFromRest = false;
     bool upperEdgeSwapped = false;  // swapUpperEdge() since the last block
     bool upperEdgeRestarts = false; // this block's decision
     juce::AudioBuffer<float> edgeCopy; // the band through its outgoing upper edge

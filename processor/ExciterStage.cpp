@@ -59,12 +59,15 @@ void ExciterStage::process (juce::AudioBuffer<float>& band, float amount, float 
     const auto acting = acts (amount, on);
     const auto fromRest = beginBlock (acting);
 
-    if (! acting)
-    {
+    if (acting)
+        run (band, amount, fromRest, fade, fadesIn);
+    else
         delayOnly (band);
-        return;
-    }
+}
 
+void ExciterStage::run (juce::AudioBuffer<float>& band, float amount, bool fromRest, const PathCrossfade* fade,
+                        bool fadesIn)
+{
     if (fromRest)
     {
         oversampler->reset();

@@ -37,6 +37,11 @@ public:
     // The band when the exciter does not run: delayed by getLatencyInSamples(), nothing else.
     void skip (juce::AudioBuffer<float>& band) noexcept;
 
+    // process() and skip() for a block whose start the band has already decided (acts() and
+    // beginBlock()): the exciter acting, from rest when fromRest is true, or only delaying.
+    void run (juce::AudioBuffer<float>& band, float amount, bool fromRest, const PathCrossfade* fade, bool fadesIn);
+    void delayOnly (juce::AudioBuffer<float>& band) noexcept;
+
     void reset();
 
     // True when process() would act with this amount and switch value.
@@ -61,7 +66,5 @@ public:
     static constexpr float highPassQ = 0.707f;
 
 private:
-    void delayOnly (juce::AudioBuffer<float>& band) noexcept;
-
     bool actedLastBlock = false;
 };

@@ -31,7 +31,12 @@ bool TiltStage::beginBlock (bool runs) noexcept
 
 void TiltStage::process (juce::AudioBuffer<float>& band, float tiltDb)
 {
-    if (beginBlock (true))
+    run (band, tiltDb, beginBlock (true));
+}
+
+void TiltStage::run (juce::AudioBuffer<float>& band, float tiltDb, bool fromRest)
+{
+    if (fromRest)
     {
         lowShelf.reset();
         highShelf.reset();

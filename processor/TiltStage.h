@@ -20,6 +20,10 @@ class TiltStage
 public:
     void prepare (double newSampleRate, int maxBlockSize, int newNumChannels);
     void process (juce::AudioBuffer<float>& band, float tiltDb);
+
+    // The same for a block whose start the band has already decided (beginBlock()): the shelves'
+    // states are cleared first when fromRest is true.
+    void run (juce::AudioBuffer<float>& band, float tiltDb, bool fromRest);
     void reset();
 
     // A block in which the stage does not run.

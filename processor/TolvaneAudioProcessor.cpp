@@ -442,6 +442,7 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
                                                           : BandProcessor::SplitRole::leaves;
             bands[b].setSplitRole (role, splitFade.isFading() ? &splitFade : nullptr);
             bands[b].beginBlock (lift, bandGains[b]);
+            bands[b].decideStages (exciterEnabled);
             anyShelfGlides = anyShelfGlides || bands[b].saturation.shelfGlides();
         }
         else
@@ -457,14 +458,14 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
 
     if (bandEngineActive && bandEngine.canProcess (numChannels))
     {
-        bandEngine.process (bands, buffer, numChannels, n, numBands, exciterEnabled);
+        bandEngine.process (bands, buffer, numChannels, n, numBands);
     }
     else
     {
         for (size_t b = 0; b < (size_t) numBands; ++b)
         {
             bandBuffers[b].makeCopyOf (buffer, true);
-            bands[b].process (bandBuffers[b], numChannels, n, exciterEnabled);
+            bands[b].process (bandBuffers[b], numChannels, n);
         }
 
         buffer.clear();

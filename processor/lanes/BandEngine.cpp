@@ -167,8 +167,7 @@ void BandEngine::ensureCapacity (int numSamples)
     }
 }
 
-void BandEngine::process (Bands& bands, juce::AudioBuffer<float>& signal, int numChannels, int numSamples, int numBands,
-                          float exciterEnabled)
+void BandEngine::process (Bands& bands, juce::AudioBuffer<float>& signal, int numChannels, int numSamples, int numBands)
 {
     jassert (canProcess (numChannels) && numBands >= 1 && numBands <= maxBands);
 
@@ -234,7 +233,7 @@ void BandEngine::process (Bands& bands, juce::AudioBuffer<float>& signal, int nu
 
     restLanes = 0;
     runStagesAndSkipPath (bands, numSamples, numBands);
-    excite (bands, numSamples, numBands, exciterEnabled);
+    excite (bands, numSamples, numBands);
     applyGains (bands, numSamples, numBands, numChannels);
     fadeSplit (bands, numSamples, numBands, numChannels, BandProcessor::SplitRole::leaves);
 
@@ -725,7 +724,7 @@ void BandEngine::tilt (Bands& bands, int numSamples, int numBands, LaneMask stag
         auto& stage = bands[(size_t) b].tilt;
 
         // A tilt that did not run in the previous block starts from rest.
-        const auto fromRest = stage.beginBlock (runs);
+        const auto fromRest = bands[(size_t) b].tiltStartsFromRest();
 
         if (! runs)
             continue;
@@ -759,7 +758,7 @@ void BandEngine::tilt (Bands& bands, int numSamples, int numBands, LaneMask stag
     restoreOtherLanes (tiltShelves[1], held[1], working);
 }
 
-void BandEngine::excite (Bands& bands, int numSamples, int numBands, float exciterEnabled)
+void BandEngine::excite (Bands& bands, int numSamples, int numBands)
 {
     LaneMask running = 0;
     std::fill (std::begin (exciterAmounts), std::end (exciterAmounts), 0.0f);
@@ -772,11 +771,10 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands, float excit
         const auto lanes = activeLanes & bandLanes (b, maxChannels);
         auto& band = bands[(size_t) b];
         const auto amount = band.ramps[RampSlot::ExciterAmount].current;
-        const auto on = band.ramps[RampSlot::ExciterOn].current;
-        const auto acting = band.exciterMayRun (exciterEnabled) && band.exciter.acts (amount, on);
+        const auto acting = band.exciterActs();
 
         // An exciter that did not act in the previous block starts from rest.
-        if (band.exciter.beginBlock (acting))
+        if (band.exciterStartsFromRest())
         {
             for (int lane = 0; lane < laneCount; ++lane)
                 if (containsLane (bandLanes (b, maxChannels), lane))

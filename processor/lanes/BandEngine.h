@@ -44,14 +44,14 @@ public:
     // True when prepared for a channel count the lanes hold (1 or 2).
     bool canProcess (int numChannels) const noexcept;
 
-    // The band path for one block, as the scalar path runs it, after each active band's
-    // beginBlock: each active band b takes the first numSamples samples of signal through its
-    // crossover edges (the designs of bands[b].highPass and lowPass), then its stages (saturation
-    // and tilt as the band's gate decides, crossfaded with the skip path while it moves; the
-    // exciter with them when exciterEnabled is above 0.5) and its gain; signal is replaced by the
-    // sum of the bands.
+    // The band path for one block, as the scalar path runs it, after each running band's
+    // beginBlock and decideStages: each band b below numBands takes the first numSamples samples of
+    // signal through its crossover edges (the designs of bands[b].highPass and lowPass, and while
+    // the split crossfades its outgoing upper edge), then its stages (saturation and tilt as the
+    // band's gate decides, crossfaded with the skip path while it moves; the exciter with them
+    // where the band decided it acts) and its gain; signal is replaced by the sum of the bands.
     void process (std::array<BandProcessor, maxBands>& bands, juce::AudioBuffer<float>& signal, int numChannels,
-                  int numSamples, int numBands, float exciterEnabled);
+                  int numSamples, int numBands);
 
     const LaneKernels& getKernels() const noexcept { return *kernels; }
 
@@ -74,7 +74,7 @@ private:
     void saturate (Bands& bands, int numSamples, LaneMask stageLanes, LaneMask pushLanes);
     void runSaturationPath (Bands& bands, bool highPath, LaneMask lanes, int numSamples);
     void tilt (Bands& bands, int numSamples, int numBands, LaneMask stageLanes);
-    void excite (Bands& bands, int numSamples, int numBands, float exciterEnabled);
+    void excite (Bands& bands, int numSamples, int numBands);
     void applyGains (const Bands& bands, int numSamples, int numBands, int numChannels) noexcept;
     void ensureCapacity (int numSamples);
     bool isAtRest (LaneMask lanes, const LaneOversampler& path, const LaneBiquad& shelf, int numSamples) const noexcept;
