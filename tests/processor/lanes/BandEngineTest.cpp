@@ -387,3 +387,45 @@ TEST_P (BandEngineTest, SettlesToRestInSilenceAndLeavesItExactly)
 
     EXPECT_EQ (pair.lanes->bandEngine.getLanesAtRest(), 0u);
 }
+
+// Curve changes in every band on both oversampling paths, a new curve often arriving while the
+// last one still fades in (turning the fade round, or waiting for it), with the drive moving and
+// the band count changing now and then: every block bit for bit the same.
+TEST_P (BandEngineTest, MatchesTheScalarBandsThroughCurveCrossfadesOnBothPaths)
+{
+    Pair pair;
+    pair.forBoth ([] (TolvaneAudioProcessor& p) { processor_settings::setWorstCase (p); });
+    pair.prepare (256);
+
+    juce::Random random (29);
+    bool sawFade[2] {};
+
+    for (int block = 0; block < 240; ++block)
+    {
+        // The 16x path for the first half, the 4x path for the second; Tube to Diode, both on it.
+        const auto highPath = block < 120;
+        const auto suffix = juce::String (bandSuffixes[(size_t) random.nextInt (4)]);
+        const auto mode = 0.8f * random.nextFloat();
+        const auto drive = random.nextFloat();
+        const auto bandCount = (float) random.nextInt (4);
+        const auto changesBands = block % 17 == 5;
+
+        pair.forBoth ([&] (TolvaneAudioProcessor& p)
+        {
+            setPlain (p, "oversample4x", highPath ? 1.0f : 0.0f);
+            setPlain (p, "satMode" + suffix, mode);
+            setPlain (p, "satDrive" + suffix, drive);
+
+            if (changesBands)
+                setPlain (p, "bandCount", bandCount);
+        });
+
+        ASSERT_TRUE (pair.process (makeBlock (random, 1 + random.nextInt (256), 0.7f, false))) << "block " << block;
+
+        for (const auto& band : pair.lanes->bands)
+            sawFade[highPath ? 1 : 0] = sawFade[highPath ? 1 : 0] || band.saturation.curveFades (highPath);
+    }
+
+    EXPECT_TRUE (sawFade[0]);
+    EXPECT_TRUE (sawFade[1]);
+}
