@@ -268,6 +268,11 @@ void TolvaneAudioProcessor::releaseResources()
     for (auto& band : bands)
         band.reset();
 
+    // The bands start anew on the split of the moment.
+    splitFade.settle();
+    splitFromBands = splitBands;
+    bandsRanLastBlock = false;
+
     bandEngine.reset();
 
     for (auto& bandBuffer : bandBuffers)
