@@ -14,6 +14,7 @@ void BandProcessor::prepare (double sampleRate, int maxBlockSize, int numChannel
     highPass.prepare (spec);
 
     gateFade.prepare (sampleRate);
+    gain.setMoveTime (sampleRate, LinearRamp::controlMoveSeconds);
     skipCopy.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
     forgetBlocks();
 }
@@ -36,8 +37,8 @@ void BandProcessor::forgetBlocks() noexcept
     valuesFromParameters = false;
     stagesOn = false;
     gateFade.settle();
-    lastGainFactor = gainStart = gainEnd = 1.0f;
-    gainRamps = gainApplies = false;
+    gain.jumpTo (1.0f);
+    gainApplies = false;
 }
 
 void BandProcessor::clearStates()
@@ -78,23 +79,26 @@ void BandProcessor::beginBlock (float lift, float gainDb)
         gateFade.start (! gateOn);
     }
 
-    saturation.beginBlock (stagesRun(), ramps.modeIndex, ramps[RampSlot::HarmonicReduction].current, takeOver,
+    saturation.beginBlock (stagesRun(), ramps.modeIndex, ramps[RampSlot::HarmonicReduction].current(), takeOver,
                            startsAnew);
 
-    // The gain moves across the block from the factor the last block ended on; at rest it is
-    // applied as a constant, and not at all within 0.01 dB of unity.
-    const auto applies = std::abs (gainDb) > 0.01f;
-    gainEnd = applies ? juce::Decibels::decibelsToGain (gainDb) : 1.0f;
-    gainStart = startsAnew ? gainEnd : lastGainFactor;
-    gainRamps = gainStart != gainEnd;
-    gainApplies = applies;
-    lastGainFactor = gainEnd;
+    // A new gain moves from where the gain stands; at rest it is applied as a constant, and not at
+    // all within 0.01 dB of unity. A band starting anew takes it at once.
+    gainApplies = std::abs (gainDb) > 0.01f;
+    const auto factor = gainApplies ? juce::Decibels::decibelsToGain (gainDb) : 1.0f;
+
+    if (startsAnew)
+        gain.jumpTo (factor);
+    else
+        gain.moveTo (factor);
 }
 
 void BandProcessor::endBlock (int numSamples) noexcept
 {
     gateFade.advance (numSamples);
     saturation.endBlock (numSamples);
+    ramps.advance (numSamples);
+    gain.advance (numSamples);
     ranLastBlock = true;
 }
 
@@ -106,10 +110,10 @@ void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedCha
 
     split (band, numSamples);
 
-    const auto drive = ramps[RampSlot::Drive].current;
-    const auto tiltDb = ramps[RampSlot::Tilt].current;
-    const auto exciterAmount = ramps[RampSlot::ExciterAmount].current;
-    const auto exciterOn = ramps[RampSlot::ExciterOn].current;
+    const auto& drive = ramps[RampSlot::Drive];
+    const auto& tiltDb = ramps[RampSlot::Tilt];
+    const auto& exciterAmount = ramps[RampSlot::ExciterAmount];
+    const auto exciterOn = ramps[RampSlot::ExciterOn].current();
 
     // A stage that does not run still delays the band as it would have, so the band always
     // leaves with the same delay.
@@ -141,20 +145,20 @@ void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedCha
     else
         exciter.skip (band);
 
-    if (gainRamps)
+    if (gainMoves (numSamples))
     {
         for (int channel = 0; channel < numProcessedChannels; ++channel)
         {
             auto* samples = band.getWritePointer (channel);
 
             for (int i = 0; i < numSamples; ++i)
-                samples[i] *= gainAt (i, numSamples);
+                samples[i] *= gainAt (i);
         }
     }
-    else if (gainApplies)
+    else if (appliesGain())
     {
         for (int channel = 0; channel < numProcessedChannels; ++channel)
-            juce::FloatVectorOperations::multiply (band.getWritePointer (channel), gainEnd, numSamples);
+            juce::FloatVectorOperations::multiply (band.getWritePointer (channel), gain.valueAt (numSamples), numSamples);
     }
 }
 

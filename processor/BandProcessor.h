@@ -15,8 +15,9 @@
 // (above the band count, or the chain stopped after a completed bypass) starts anew: every filter,
 // oversampler and delay from rest, its gate and paths settled at once. Lift's gate between the
 // stages and their plain delay (the skip path) crossfades: the stages, started from rest, settle
-// unheard and then take over, or hand back to the skip path, which is always kept current. The
-// band gain moves across each block from the last block's value to this one's.
+// unheard and then take over, or hand back to the skip path, which is always kept current. A new
+// band gain moves there in a straight line over LinearRamp::controlMoveSeconds, whatever the
+// block length; the ramps' values move through the block the same way (RampBank).
 //
 // A block runs in three steps: beginBlock() decides it (the gate, the paths, what starts from
 // rest, the gain ramp); then process() runs it band by band, or the band engine runs the same in
@@ -75,17 +76,11 @@ struct BandProcessor
     bool exciterMayRun (float exciterEnabled) const noexcept { return exciterEnabled > 0.5f && stagesRun(); }
     const PathCrossfade& getGateFade() const noexcept { return gateFade; }
 
-    // The gain factor for sample i of a block of numSamples, whether the block applies one, and
-    // whether it moves across the block.
-    bool appliesGain() const noexcept { return gainRamps || gainApplies; }
-    bool gainMoves() const noexcept { return gainRamps; }
-    float gainAt (int sampleInBlock, int numSamples) const noexcept
-    {
-        if (! gainRamps)
-            return gainEnd;
-
-        return gainStart + (gainEnd - gainStart) * ((float) (sampleInBlock + 1) / (float) numSamples);
-    }
+    // Whether the block applies a gain, whether it moves within the block of numSamples, and the
+    // gain factor for sample i of the block.
+    bool appliesGain() const noexcept { return gain.isMoving() || gainApplies; }
+    bool gainMoves (int numSamples) const noexcept { return gain.movesWithin (numSamples); }
+    float gainAt (int sampleInBlock) const noexcept { return gain.valueAt (sampleInBlock + 1); }
 
     CrossoverFilter lowPass;  // the band's upper edge (low-pass, or unity low shelves)
     CrossoverFilter highPass; // the band's lower edge (high-pass, or unity high shelves)
@@ -108,9 +103,8 @@ private:
     bool stagesOn = false;  // the gate's position: the stages are (or become) the heard path
     PathCrossfade gateFade; // incoming: the stages when stagesOn, else the skip path
 
-    float lastGainFactor = 1.0f; // the gain factor the last block ended on
-    float gainStart = 1.0f, gainEnd = 1.0f;
-    bool gainRamps = false, gainApplies = false;
+    LinearRamp gain;          // the band gain's factor
+    bool gainApplies = false; // the band gain is more than 0.01 dB from unity
 
     juce::AudioBuffer<float> skipCopy; // the skip path's output while the gate crossfades
 };

@@ -24,3 +24,28 @@ SaturationCurve getSaturationCurve (int modeIndex);
 // Replaces every sample x of every channel of the block by curve (preGain * x), computed as
 // preGain times x, then the curve, with the curve of modeIndex chosen once for the block.
 void applySaturationCurve (const juce::dsp::AudioBlock<float>& block, float preGain, int modeIndex) noexcept;
+
+// The same with a pre-gain per host sample: the block is oversampled by 2^factorExponent, and the
+// oversampled samples made from host sample s (s counted from the block's start) take the pre-gain
+// preGainAt (s).
+template <typename PreGainAt>
+void applySaturationCurveFollowing (const juce::dsp::AudioBlock<float>& block, int factorExponent, int modeIndex,
+                                    PreGainAt&& preGainAt) noexcept
+{
+    const auto curve = getSaturationCurve (modeIndex);
+    const auto perHostSample = (size_t) 1 << factorExponent;
+    const auto numHostSamples = block.getNumSamples() >> factorExponent;
+
+    for (size_t s = 0; s < numHostSamples; ++s)
+    {
+        const auto preGain = preGainAt ((int) s);
+
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        {
+            auto* samples = block.getChannelPointer (channel) + s * perHostSample;
+
+            for (size_t i = 0; i < perHostSample; ++i)
+                samples[i] = curve (preGain * samples[i]);
+        }
+    }
+}

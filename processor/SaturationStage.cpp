@@ -76,7 +76,9 @@ void SaturationStage::process (juce::AudioBuffer<float>& band, float drive, floa
 {
     beginBlock (true, modeIndex, harmonicReduction, false, false);
     shelvesInSubBlocks = shelfGlides();
-    runBlock (band, drive, nullptr);
+    LinearRamp still;
+    still.jumpTo (drive);
+    runBlock (band, still, nullptr);
     endBlock (band.getNumSamples());
 }
 
@@ -172,7 +174,7 @@ void SaturationStage::swapShelves() noexcept
 }
 
 //==================================================================================================
-void SaturationStage::runBlock (juce::AudioBuffer<float>& band, float drive, juce::AudioBuffer<float>* skipped)
+void SaturationStage::runBlock (juce::AudioBuffer<float>& band, const LinearRamp& drive, juce::AudioBuffer<float>* skipped)
 {
     // Without the in-use path's oversampler (before prepare) the band is left as it is.
     if (oversamplerFor (highPathSelected) == nullptr)
@@ -209,11 +211,9 @@ void SaturationStage::runBlock (juce::AudioBuffer<float>& band, float drive, juc
     if (dcBlockerStartsFromRest())
         dcBlocker.reset();
 
-    const auto preGain = limitTo (drive, 0.0f, 2.0f) * 2.0f + 1.0f;
-
     if (! isFadingPaths())
     {
-        runPath (highPathSelected, block, preGain);
+        runPath (highPathSelected, block, drive);
     }
     else
     {
@@ -221,8 +221,8 @@ void SaturationStage::runBlock (juce::AudioBuffer<float>& band, float drive, juc
         pathCopy.makeCopyOf (band, true);
         const auto outgoing = preparedChannels (pathCopy, numChannels);
 
-        runPath (! highPathSelected, outgoing, preGain);
-        runPath (highPathSelected, block, preGain);
+        runPath (! highPathSelected, outgoing, drive);
+        runPath (highPathSelected, block, drive);
 
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
             pathFade.blendInto (block.getChannelPointer (channel), outgoing.getChannelPointer (channel),
@@ -232,7 +232,7 @@ void SaturationStage::runBlock (juce::AudioBuffer<float>& band, float drive, juc
     dcBlocker.process (block);
 }
 
-void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>& block, float preGain)
+void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>& block, const LinearRamp& drive)
 {
     auto* oversampler = oversamplerFor (highPath);
 
@@ -244,10 +244,18 @@ void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>
     const auto rateMultiplier = rateMultiplierFor (highPath);
     const auto factorExponent = highPath ? 4 : 2;
 
+    const auto numSamples = (int) block.getNumSamples();
+    const auto driveMoves = drive.movesWithin (numSamples);
+    const auto steadyPreGain = preGainFor (drive.valueAt (numSamples));
+
     processOversampled (*oversampler, block, oversamplingCapacity (maxBlockSize),
                         [&] (juce::dsp::AudioBlock<float>& oversampled, int sliceStart)
                         {
-                            applySaturationCurve (oversampled, preGain, curveIndex);
+                            if (! driveMoves)
+                                applySaturationCurve (oversampled, steadyPreGain, curveIndex);
+                            else
+                                applySaturationCurveFollowing (oversampled, factorExponent, curveIndex,
+                                                               [&] (int s) { return preGainFor (drive.valueAt (sliceStart + s + 1)); });
                             runShelf (shelfIndex, rateMultiplier, oversampled, sliceStart, factorExponent);
                         });
 

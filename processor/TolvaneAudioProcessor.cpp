@@ -238,7 +238,7 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     const auto spec = stageSpec (rate, samplesPerBlock, channels);
     preEmphasis.prepare (spec, bandEngineActive, equaliserValues (ParamPos::preEq));
     postEmphasis.prepare (spec, bandEngineActive, equaliserValues (ParamPos::postEq));
-    outputCeiling.prepare (parameterValues[ParamPos::outputCeiling]->load (std::memory_order_relaxed), bandEngineActive);
+    outputCeiling.prepare (rate, parameterValues[ParamPos::outputCeiling]->load (std::memory_order_relaxed), bandEngineActive);
 
     const auto highOversampling = parameterValues[ParamPos::oversample4x]->load (std::memory_order_relaxed) > 0.5f;
 
@@ -401,9 +401,7 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
         harmonicActivity.store (lift * analyser.snapshot.level, std::memory_order_relaxed);
     }
 
-    for (size_t b = 0; b < (size_t) numBands; ++b)
-        bands[b].ramps.advance (n);
-
+    // The ramps move through the block as the bands run it, and on once each band is done.
     processBands (buffer, numChannels, n, numBands, lift, exciterEnabled, bandGains);
 
     postEmphasis.process (block, equaliserValues (ParamPos::postEq));
@@ -421,7 +419,7 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
 void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int numChannels, int n, int numBands,
                                           float lift, float exciterEnabled, const std::array<float, 4>& bandGains)
 {
-    bool anyShelfGlides = false;
+    bool anyShelfGlides = false, anyTiltMoves = false;
 
     for (size_t b = 0; b < bands.size(); ++b)
     {
@@ -429,6 +427,7 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
         {
             bands[b].beginBlock (lift, bandGains[b]);
             anyShelfGlides = anyShelfGlides || bands[b].saturation.shelfGlides();
+            anyTiltMoves = anyTiltMoves || (bands[b].stagesRun() && bands[b].ramps[RampSlot::Tilt].movesWithin (n));
         }
         else
         {
@@ -440,6 +439,10 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
     // stretches, so the band engine can run all its lanes in them.
     for (auto& band : bands)
         band.saturation.shelvesInSubBlocks = anyShelfGlides;
+
+    // Likewise while any band's tilt moves: every band's tilt shelves run in the same stretches.
+    for (auto& band : bands)
+        band.tilt.inStretches = anyTiltMoves;
 
     if (bandEngineActive && bandEngine.canProcess (numChannels))
     {

@@ -316,6 +316,7 @@ void BandEngine::saturate (Bands& bands, int numSamples, LaneMask stageLanes, La
 {
     LaneMask lowPathLanes = 0, highPathLanes = 0, fadingLanes = 0, lowPathBands = 0;
     std::fill (std::begin (preGains), std::end (preGains), 0.0f);
+    std::fill (std::begin (driveRamps), std::end (driveRamps), nullptr);
 
     for (int b = 0; b < maxBands; ++b)
     {
@@ -351,8 +352,9 @@ void BandEngine::saturate (Bands& bands, int numSamples, LaneMask stageLanes, La
         }
 
         const auto highPath = stage.highPathInUse();
-        const auto d = limitTo (band.ramps[RampSlot::Drive].current, 0.0f, 2.0f);
-        const auto preGain = d * 2.0f + 1.0f;
+        const auto& drive = band.ramps[RampSlot::Drive];
+        const auto preGain = SaturationStage::preGainFor (drive.valueAt (numSamples));
+        driveRamps[b] = drive.movesWithin (numSamples) ? &drive : nullptr;
         const auto fading = stage.isFadingPaths();
 
         // The shelf in use as the block leaves it designed (the paths redesign it stretch by
@@ -524,8 +526,31 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
         const auto wavefold = static_cast<int> (SaturationMode::Wavefold);
         const auto overFrames = lanes == allLanes && std::find (std::begin (modes), std::end (modes), wavefold) == std::end (modes);
 
-        if (overFrames)
+        // A band whose drive moves takes each host sample's pre-gain for the oversampled samples
+        // made from it.
+        bool driveMoves = false;
+
+        for (int b = 0; b < maxBands; ++b)
+            driveMoves = driveMoves || (bandOnPath[b] && driveRamps[b] != nullptr);
+
+        const auto perHostSample = 1 << factorExponent;
+
+        if (overFrames && ! driveMoves)
             applySaturationCurveFrames (*kernels, oversampled, numOversampled, preGains, modes);
+
+        for (int s = 0; overFrames && driveMoves && s < length; ++s)
+        {
+            float gains[laneCount];
+
+            for (int lane = 0; lane < laneCount; ++lane)
+            {
+                const auto* drive = driveRamps[lane / maxChannels];
+                gains[lane] = drive != nullptr ? SaturationStage::preGainFor (drive->valueAt (start + s + 1)) : preGains[lane];
+            }
+
+            applySaturationCurveFrames (*kernels, oversampled + (size_t) (s * perHostSample) * laneCount, perHostSample,
+                                        gains, modes);
+        }
 
         for (int b = 0; b < maxBands && ! overFrames; ++b)
         {
@@ -546,8 +571,20 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
                 for (int k = 0; k < numBandLanes; ++k)
                     packed[i * numBandLanes + k] = oversampled[i * laneCount + bandLaneList[k]];
 
-            applySaturationCurveLanes (*kernels, packed, (size_t) (numOversampled * numBandLanes),
-                                       preGains[bandLaneList[0]], modes[bandLaneList[0]]);
+            if (const auto* drive = driveRamps[b])
+            {
+                const auto count = (size_t) (perHostSample * numBandLanes);
+
+                for (int s = 0; s < length; ++s)
+                    applySaturationCurveLanes (*kernels, packed + (size_t) s * count, count,
+                                               SaturationStage::preGainFor (drive->valueAt (start + s + 1)),
+                                               modes[bandLaneList[0]]);
+            }
+            else
+            {
+                applySaturationCurveLanes (*kernels, packed, (size_t) (numOversampled * numBandLanes),
+                                           preGains[bandLaneList[0]], modes[bandLaneList[0]]);
+            }
 
             for (int i = 0; i < numOversampled; ++i)
                 for (int k = 0; k < numBandLanes; ++k)
@@ -600,41 +637,56 @@ void BandEngine::tilt (Bands& bands, int numSamples, int numBands, LaneMask stag
 {
     for (int b = 0; b < numBands; ++b)
     {
-        const auto lanes = stageLanes & bandLanes (b, maxChannels);
         const auto runs = bands[(size_t) b].stagesRun();
-        auto& stage = bands[(size_t) b].tilt;
 
         // A tilt that did not run in the previous block starts from rest.
-        const auto fromRest = stage.beginBlock (runs);
-
-        if (! runs)
-            continue;
-
-        for (int lane = 0; lane < laneCount; ++lane)
-            if (fromRest && containsLane (bandLanes (b, maxChannels), lane))
-            {
-                resetLane (tiltShelves[0], lane);
-                resetLane (tiltShelves[1], lane);
-            }
-
-        stage.updateShelves (bands[(size_t) b].ramps[RampSlot::Tilt].current);
-
-        for (int lane = 0; lane < laneCount; ++lane)
-            if (containsLane (lanes, lane))
-            {
-                setLaneCoefficients (tiltShelves[0], lane, *stage.lowShelf.state);
-                setLaneCoefficients (tiltShelves[1], lane, *stage.highShelf.state);
-            }
+        if (bands[(size_t) b].tilt.beginBlock (runs))
+        {
+            for (int lane = 0; lane < laneCount; ++lane)
+                if (containsLane (bandLanes (b, maxChannels), lane))
+                {
+                    resetLane (tiltShelves[0], lane);
+                    resetLane (tiltShelves[1], lane);
+                }
+        }
     }
 
     // The lanes at rest stay at rest with +0 in and out.
     const auto working = stageLanes & ~restLanes;
+    const LaneBiquad held[2] { tiltShelves[0], tiltShelves[1] };
+
+    // The stretches the bands' stages run their shelves in (the whole block while no tilt moves),
+    // each band's shelves designed for its tilt at the stretch's end.
+    for (int start = 0; start < numSamples;)
+    {
+        const auto length = bands[0].tilt.stretchAt (start, numSamples);
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            if (! bands[(size_t) b].stagesRun())
+                continue;
+
+            auto& stage = bands[(size_t) b].tilt;
+            const auto lanes = stageLanes & bandLanes (b, maxChannels);
+            stage.updateShelves (bands[(size_t) b].ramps[RampSlot::Tilt].valueAt (start + length));
+
+            for (int lane = 0; lane < laneCount; ++lane)
+                if (containsLane (lanes, lane))
+                {
+                    setLaneCoefficients (tiltShelves[0], lane, *stage.lowShelf.state);
+                    setLaneCoefficients (tiltShelves[1], lane, *stage.highShelf.state);
+                }
+        }
+
+        if (working != 0)
+            kernels->processBiquadCascade (tiltShelves, 2, frames.data() + (size_t) start * laneCount, length);
+
+        start += length;
+    }
 
     if (working == 0)
         return;
 
-    const LaneBiquad held[2] { tiltShelves[0], tiltShelves[1] };
-    kernels->processBiquadCascade (tiltShelves, 2, frames.data(), numSamples);
     restoreOtherLanes (tiltShelves[0], held[0], working);
     restoreOtherLanes (tiltShelves[1], held[1], working);
 }
@@ -645,15 +697,16 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands, float excit
     std::fill (std::begin (exciterAmounts), std::end (exciterAmounts), 0.0f);
     std::fill (std::begin (exciterFactors), std::end (exciterFactors), 0.0f);
     std::fill (std::begin (exciterFades), std::end (exciterFades), nullptr);
-    bool anyFade = false;
+    std::fill (std::begin (exciterAmountRamps), std::end (exciterAmountRamps), nullptr);
+    bool anyFade = false, anyAmountMoves = false;
 
     for (int b = 0; b < numBands; ++b)
     {
         const auto lanes = activeLanes & bandLanes (b, maxChannels);
         auto& band = bands[(size_t) b];
-        const auto amount = band.ramps[RampSlot::ExciterAmount].current;
-        const auto on = band.ramps[RampSlot::ExciterOn].current;
-        const auto acting = band.exciterMayRun (exciterEnabled) && band.exciter.acts (amount, on);
+        const auto& amount = band.ramps[RampSlot::ExciterAmount];
+        const auto on = band.ramps[RampSlot::ExciterOn].current();
+        const auto acting = band.exciterMayRun (exciterEnabled) && band.exciter.acts (amount, on, numSamples);
 
         // An exciter that did not act in the previous block starts from rest.
         if (band.exciter.beginBlock (acting))
@@ -669,7 +722,9 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands, float excit
         if (lanes == 0 || (lanes & restLanes) != 0 || ! acting)
             continue;
 
-        const auto amt = limitTo (amount, 0.0f, 1.0f);
+        const auto amt = limitTo (amount.valueAt (numSamples), 0.0f, 1.0f);
+        const auto moves = amount.movesWithin (numSamples);
+        anyAmountMoves = anyAmountMoves || moves;
         running |= lanes;
 
         const auto& gateFade = band.getGateFade();
@@ -683,6 +738,7 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands, float excit
                 exciterFactors[lane] = amt * 1.2f;
                 exciterFades[lane] = fades ? &gateFade : nullptr;
                 exciterFadesIn[lane] = band.stagesAreIncoming();
+                exciterAmountRamps[lane] = moves ? &amount : nullptr;
             }
     }
 
@@ -718,7 +774,7 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands, float excit
 
         const auto numOversampled = length << exciterOversampler.getFactorExponent();
 
-        for (int i = 0; i < numOversampled; ++i)
+        for (int i = 0; i < numOversampled && ! anyAmountMoves; ++i)
             for (int lane = 0; lane < laneCount; ++lane)
             {
                 const auto x = oversampled[i * laneCount + lane];
@@ -726,13 +782,32 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands, float excit
                 oversampled[i * laneCount + lane] = ((x * k) * x) * x + x;
             }
 
+        // While an amount moves, the oversampled samples made from host sample s take the factor
+        // of s's amount in its lanes.
+        for (int s = 0; s < length && anyAmountMoves; ++s)
+        {
+            float factors[laneCount];
+
+            for (int lane = 0; lane < laneCount; ++lane)
+                factors[lane] = exciterAmountRamps[lane] != nullptr
+                                    ? ExciterStage::amountAt (*exciterAmountRamps[lane], start + s) * 1.2f
+                                    : exciterFactors[lane];
+
+            for (int i = s << ExciterStage::factorExponent; i < (s + 1) << ExciterStage::factorExponent; ++i)
+                for (int lane = 0; lane < laneCount; ++lane)
+                {
+                    const auto x = oversampled[i * laneCount + lane];
+                    oversampled[i * laneCount + lane] = ((x * factors[lane]) * x) * x + x;
+                }
+        }
+
         exciterOversampler.processSamplesDown (path, length);
         mergeLanes (path, slice, length, running);
     }
 
     const LaneFlags runs (running), active (activeLanes);
 
-    if (! anyFade)
+    if (! anyFade && ! anyAmountMoves)
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -749,7 +824,8 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands, float excit
         return;
     }
 
-    // While a band's gate crossfades, its shaped part comes in or goes out with the stages.
+    // While a band's gate crossfades, its shaped part comes in or goes out with the stages; while
+    // its amount moves, each sample takes its own.
     for (int i = 0; i < numSamples; ++i)
     {
         auto* frame = f + i * laneCount;
@@ -757,9 +833,9 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands, float excit
 
         for (int lane = 0; lane < laneCount; ++lane)
         {
-            const auto amount = exciterFades[lane] == nullptr
-                                    ? exciterAmounts[lane]
-                                    : exciterAmounts[lane] * exciterFades[lane]->gainOf (exciterFadesIn[lane], i);
+            const auto a = exciterAmountRamps[lane] != nullptr ? ExciterStage::amountAt (*exciterAmountRamps[lane], i)
+                                                                : exciterAmounts[lane];
+            const auto amount = exciterFades[lane] == nullptr ? a : a * exciterFades[lane]->gainOf (exciterFadesIn[lane], i);
             const auto blended = amount * frame[lane] + cleanFrame[lane];
             frame[lane] = runs.on[lane] ? blended : (active.on[lane] ? cleanFrame[lane] : frame[lane]);
         }
@@ -777,9 +853,9 @@ void BandEngine::applyGains (const Bands& bands, int numSamples, int numBands, i
         if (! band.appliesGain())
             continue;
 
-        if (! band.gainMoves())
+        if (! band.gainMoves (numSamples))
         {
-            const auto factor = band.gainAt (0, numSamples);
+            const auto factor = band.gainAt (numSamples - 1);
 
             for (int channel = 0; channel < numChannels; ++channel)
                 for (int i = 0; i < numSamples; ++i)
@@ -790,6 +866,6 @@ void BandEngine::applyGains (const Bands& bands, int numSamples, int numBands, i
 
         for (int channel = 0; channel < numChannels; ++channel)
             for (int i = 0; i < numSamples; ++i)
-                f[i * laneCount + 2 * b + channel] *= band.gainAt (i, numSamples);
+                f[i * laneCount + 2 * b + channel] *= band.gainAt (i);
     }
 }

@@ -202,9 +202,9 @@ TEST (Allocations, ProcessBlockAllocatesNothingInSteadyState)
     for (const auto& band : processor.bands)
     {
         EXPECT_EQ (band.saturation.cachedRateMultiplier, 4);
-        EXPECT_GT (band.ramps[RampSlot::Drive].current, 0.0f);
-        EXPECT_GT (band.ramps[RampSlot::ExciterAmount].current, 0.001f);
-        EXPECT_EQ (band.ramps[RampSlot::ExciterOn].current, 1.0f);
+        EXPECT_GT (band.ramps[RampSlot::Drive].current(), 0.0f);
+        EXPECT_GT (band.ramps[RampSlot::ExciterAmount].current(), 0.001f);
+        EXPECT_EQ (band.ramps[RampSlot::ExciterOn].current(), 1.0f);
         EXPECT_TRUE (std::isfinite (band.tilt.cachedTiltDb));
     }
 }
