@@ -50,6 +50,14 @@ public:
     // every one of them takes valueAt (numSamples).
     bool movesWithin (int numSamples) const noexcept { return numSamples > 1 && position + 1 < length; }
 
+    // How many of the first samples of a block of numSamples take a value other than the target:
+    // from that sample on, every one takes the target.
+    int samplesMoving (int numSamples) const noexcept
+    {
+        const auto left = length - position - 1;
+        return left <= 0 ? 0 : (left < numSamples ? left : numSamples);
+    }
+
     // The units per sample of a rate-set ramp (0 for a time-set one).
     float getRate() const noexcept { return rate; }
 

@@ -246,16 +246,24 @@ void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>
 
     const auto numSamples = (int) block.getNumSamples();
     const auto driveMoves = drive.movesWithin (numSamples);
+    const auto movingSamples = drive.samplesMoving (numSamples);
     const auto steadyPreGain = preGainFor (drive.valueAt (numSamples));
 
     processOversampled (*oversampler, block, oversamplingCapacity (maxBlockSize),
                         [&] (juce::dsp::AudioBlock<float>& oversampled, int sliceStart)
                         {
-                            if (! driveMoves)
-                                applySaturationCurve (oversampled, steadyPreGain, curveIndex);
-                            else
-                                applySaturationCurveFollowing (oversampled, factorExponent, curveIndex,
+                            // While the drive moves, each host sample's oversampled samples take its
+                            // pre-gain; once it has landed, the rest of the slice takes the target's.
+                            const auto moving = driveMoves ? juce::jlimit (0, (int) (oversampled.getNumSamples() >> factorExponent),
+                                                                           movingSamples - sliceStart)
+                                                           : 0;
+
+                            if (moving > 0)
+                                applySaturationCurveFollowing (oversampled.getSubBlock (0, (size_t) moving << factorExponent),
+                                                               factorExponent, curveIndex,
                                                                [&] (int s) { return preGainFor (drive.valueAt (sliceStart + s + 1)); });
+
+                            applySaturationCurve (oversampled.getSubBlock ((size_t) moving << factorExponent), steadyPreGain, curveIndex);
                             runShelf (shelfIndex, rateMultiplier, oversampled, sliceStart, factorExponent);
                         });
 

@@ -15,8 +15,9 @@
 //
 // The tilt follows its ramp through the block: while any band's tilt moves, every band's shelves
 // run in stretches of stretchLength samples counted from the block start, each designed for the
-// tilt at its end (the same stretches in every band, so the band engine can run its lanes in
-// them). A tilt at rest gives the one design it always had over the whole block.
+// tilt at its end, and in one stretch from where the last of them has landed (the same stretches
+// in every band, so the band engine can run its lanes in them). A tilt at rest gives the one
+// design it always had over the whole block.
 //
 // Real-time rules: prepare() allocates (filter states) and installs unity shelves. process()
 // allocates nothing: a redesign, made only when the clamped tilt changes, is written into the
@@ -35,7 +36,8 @@ public:
     // multiple of stretchLength while the shelves run in stretches, else the rest of the block.
     int stretchAt (int offset, int numSamples) const noexcept
     {
-        return inStretches ? juce::jmin (stretchLength - offset % stretchLength, numSamples - offset) : numSamples - offset;
+        return offset < stretchesUntil ? juce::jmin (stretchLength - offset % stretchLength, numSamples - offset)
+                                       : numSamples - offset;
     }
 
     // A block in which the stage does not run.
@@ -56,7 +58,8 @@ public:
     double sampleRate = 44100.0;
     float cachedTiltDb = std::numeric_limits<float>::infinity(); // never equals a clamped tilt
     int numChannels = 0;                                          // channel count given to prepare()
-    bool inStretches = false; // set by the block driver while any band's tilt moves in the block
+    int stretchesUntil = 0; // set by the block driver: the shelves run in stretches up to here,
+                            // the samples in which any band's tilt moves
 
     static constexpr float cornerHz = 1000.0f;
     static constexpr float shelfQ = 0.707f;

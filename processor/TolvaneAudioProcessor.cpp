@@ -419,7 +419,8 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
 void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int numChannels, int n, int numBands,
                                           float lift, float exciterEnabled, const std::array<float, 4>& bandGains)
 {
-    bool anyShelfGlides = false, anyTiltMoves = false;
+    bool anyShelfGlides = false;
+    int tiltMovesUntil = 0;
 
     for (size_t b = 0; b < bands.size(); ++b)
     {
@@ -427,7 +428,9 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
         {
             bands[b].beginBlock (lift, bandGains[b]);
             anyShelfGlides = anyShelfGlides || bands[b].saturation.shelfGlides();
-            anyTiltMoves = anyTiltMoves || (bands[b].stagesRun() && bands[b].ramps[RampSlot::Tilt].movesWithin (n));
+
+            if (bands[b].stagesRun())
+                tiltMovesUntil = juce::jmax (tiltMovesUntil, bands[b].ramps[RampSlot::Tilt].samplesMoving (n));
         }
         else
         {
@@ -442,7 +445,7 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
 
     // Likewise while any band's tilt moves: every band's tilt shelves run in the same stretches.
     for (auto& band : bands)
-        band.tilt.inStretches = anyTiltMoves;
+        band.tilt.stretchesUntil = tiltMovesUntil;
 
     if (bandEngineActive && bandEngine.canProcess (numChannels))
     {

@@ -527,18 +527,20 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
         const auto overFrames = lanes == allLanes && std::find (std::begin (modes), std::end (modes), wavefold) == std::end (modes);
 
         // A band whose drive moves takes each host sample's pre-gain for the oversampled samples
-        // made from it.
-        bool driveMoves = false;
+        // made from it, until the drive lands; the rest takes the target's (preGains).
+        int moving = 0;
 
         for (int b = 0; b < maxBands; ++b)
-            driveMoves = driveMoves || (bandOnPath[b] && driveRamps[b] != nullptr);
+            if (bandOnPath[b] && driveRamps[b] != nullptr)
+                moving = std::max (moving, std::clamp (driveRamps[b]->samplesMoving (numSamples) - start, 0, length));
 
         const auto perHostSample = 1 << factorExponent;
 
-        if (overFrames && ! driveMoves)
-            applySaturationCurveFrames (*kernels, oversampled, numOversampled, preGains, modes);
+        if (overFrames)
+            applySaturationCurveFrames (*kernels, oversampled + (size_t) (moving * perHostSample) * laneCount,
+                                        (length - moving) * perHostSample, preGains, modes);
 
-        for (int s = 0; overFrames && driveMoves && s < length; ++s)
+        for (int s = 0; overFrames && s < moving; ++s)
         {
             float gains[laneCount];
 
@@ -571,20 +573,17 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
                 for (int k = 0; k < numBandLanes; ++k)
                     packed[i * numBandLanes + k] = oversampled[i * laneCount + bandLaneList[k]];
 
-            if (const auto* drive = driveRamps[b])
-            {
-                const auto count = (size_t) (perHostSample * numBandLanes);
+            const auto count = (size_t) (perHostSample * numBandLanes);
+            const auto* drive = driveRamps[b];
+            const auto bandMoving = drive != nullptr ? std::clamp (drive->samplesMoving (numSamples) - start, 0, length) : 0;
 
-                for (int s = 0; s < length; ++s)
-                    applySaturationCurveLanes (*kernels, packed + (size_t) s * count, count,
-                                               SaturationStage::preGainFor (drive->valueAt (start + s + 1)),
-                                               modes[bandLaneList[0]]);
-            }
-            else
-            {
-                applySaturationCurveLanes (*kernels, packed, (size_t) (numOversampled * numBandLanes),
-                                           preGains[bandLaneList[0]], modes[bandLaneList[0]]);
-            }
+            for (int s = 0; s < bandMoving; ++s)
+                applySaturationCurveLanes (*kernels, packed + (size_t) s * count, count,
+                                           SaturationStage::preGainFor (drive->valueAt (start + s + 1)),
+                                           modes[bandLaneList[0]]);
+
+            applySaturationCurveLanes (*kernels, packed + (size_t) bandMoving * count, (size_t) (length - bandMoving) * count,
+                                       preGains[bandLaneList[0]], modes[bandLaneList[0]]);
 
             for (int i = 0; i < numOversampled; ++i)
                 for (int k = 0; k < numBandLanes; ++k)
