@@ -85,7 +85,8 @@ void ExciterStage::process (juce::AudioBuffer<float>& band, const LinearRamp& am
         highPass.reset();
     }
 
-    const auto moves = amount.movesWithin (numSamples);
+    // While the amount moves, the samples up to its landing take their own; the rest the target.
+    const auto moving = amount.movesWithin (numSamples) ? amount.samplesMoving (numSamples) : 0;
     const auto amt = limitTo (amount.valueAt (numSamples), 0.0f, 1.0f);
 
     // Reallocates only when the copy needs more storage than it already holds. The copy is
@@ -103,27 +104,24 @@ void ExciterStage::process (juce::AudioBuffer<float>& band, const LinearRamp& am
                         {
                             const auto numOversampled = oversampled.getNumSamples();
                             const auto steadyFactor = amt * 1.2f;
+                            const auto movingHere = (size_t) juce::jlimit (0, (int) (numOversampled >> factorExponent),
+                                                                           moving - sliceStart) << factorExponent;
 
                             for (size_t channel = 0; channel < oversampled.getNumChannels(); ++channel)
                             {
                                 auto* samples = oversampled.getChannelPointer (channel);
 
-                                if (! moves)
-                                {
-                                    for (size_t i = 0; i < numOversampled; ++i)
-                                    {
-                                        const auto x = samples[i];
-                                        samples[i] = ((x * steadyFactor) * x) * x + x;
-                                    }
-
-                                    continue;
-                                }
-
-                                for (size_t i = 0; i < numOversampled; ++i)
+                                for (size_t i = 0; i < movingHere; ++i)
                                 {
                                     const auto k = amountAt (amount, sliceStart + (int) (i >> factorExponent)) * 1.2f;
                                     const auto x = samples[i];
                                     samples[i] = ((x * k) * x) * x + x;
+                                }
+
+                                for (size_t i = movingHere; i < numOversampled; ++i)
+                                {
+                                    const auto x = samples[i];
+                                    samples[i] = ((x * steadyFactor) * x) * x + x;
                                 }
                             }
                         });
@@ -134,17 +132,20 @@ void ExciterStage::process (juce::AudioBuffer<float>& band, const LinearRamp& am
         auto* out = band.getWritePointer (channel);
         const auto* dry = bandCopy.getReadPointer (channel);
 
-        if (fade == nullptr && ! moves)
+        if (fade == nullptr)
         {
-            for (int i = 0; i < numSamples; ++i)
+            for (int i = 0; i < moving; ++i)
+                out[i] = amountAt (amount, i) * out[i] + dry[i];
+
+            for (int i = moving; i < numSamples; ++i)
                 out[i] = amt * out[i] + dry[i];
         }
         else
         {
             for (int i = 0; i < numSamples; ++i)
             {
-                const auto a = moves ? amountAt (amount, i) : amt;
-                out[i] = (fade == nullptr ? a : a * fade->gainOf (fadesIn, i)) * out[i] + dry[i];
+                const auto a = i < moving ? amountAt (amount, i) : amt;
+                out[i] = (a * fade->gainOf (fadesIn, i)) * out[i] + dry[i];
             }
         }
     }

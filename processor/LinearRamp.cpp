@@ -61,19 +61,6 @@ void LinearRamp::moveTo (float v) noexcept
     }
 }
 
-float LinearRamp::valueAt (int offset) const noexcept
-{
-    const auto p = position + offset;
-
-    if (p >= length)
-        return to;
-
-    const auto v = from + (end - from) * ((float) p / (float) length);
-
-    // Never beyond the value moved to (a rate-set line runs on past it).
-    return to > from ? std::min (v, to) : std::max (v, to);
-}
-
 float LinearRamp::largestIn (int numSamples) const noexcept
 {
     return std::max (valueAt (1), valueAt (std::max (1, numSamples)));

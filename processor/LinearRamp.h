@@ -34,7 +34,18 @@ public:
     bool isMoving() const noexcept { return position < length; }
 
     // The value offset samples after the start of the current block.
-    float valueAt (int offset) const noexcept;
+    float valueAt (int offset) const noexcept
+    {
+        const auto p = position + offset;
+
+        if (p >= length)
+            return to;
+
+        const auto v = from + (end - from) * ((float) p / (float) length);
+
+        // Never beyond the value moved to (a rate-set line runs on past it).
+        return to > from ? (v < to ? v : to) : (v > to ? v : to);
+    }
 
     // The value at the start of the current block (where the last block ended).
     float current() const noexcept { return valueAt (0); }

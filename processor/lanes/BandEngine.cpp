@@ -697,7 +697,8 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands, float excit
     std::fill (std::begin (exciterFactors), std::end (exciterFactors), 0.0f);
     std::fill (std::begin (exciterFades), std::end (exciterFades), nullptr);
     std::fill (std::begin (exciterAmountRamps), std::end (exciterAmountRamps), nullptr);
-    bool anyFade = false, anyAmountMoves = false;
+    bool anyFade = false;
+    int amountMovesUntil = 0; // the samples in which some lane's amount still moves
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -723,7 +724,9 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands, float excit
 
         const auto amt = limitTo (amount.valueAt (numSamples), 0.0f, 1.0f);
         const auto moves = amount.movesWithin (numSamples);
-        anyAmountMoves = anyAmountMoves || moves;
+
+        if (moves)
+            amountMovesUntil = std::max (amountMovesUntil, amount.samplesMoving (numSamples));
         running |= lanes;
 
         const auto& gateFade = band.getGateFade();
@@ -773,7 +776,11 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands, float excit
 
         const auto numOversampled = length << exciterOversampler.getFactorExponent();
 
-        for (int i = 0; i < numOversampled && ! anyAmountMoves; ++i)
+        // While an amount moves, the oversampled samples made from host sample s take the factor
+        // of s's amount in its lanes; once every amount has landed, the lanes' steady factors.
+        const auto moving = std::clamp (amountMovesUntil - start, 0, length);
+
+        for (int i = moving << ExciterStage::factorExponent; i < numOversampled; ++i)
             for (int lane = 0; lane < laneCount; ++lane)
             {
                 const auto x = oversampled[i * laneCount + lane];
@@ -781,9 +788,7 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands, float excit
                 oversampled[i * laneCount + lane] = ((x * k) * x) * x + x;
             }
 
-        // While an amount moves, the oversampled samples made from host sample s take the factor
-        // of s's amount in its lanes.
-        for (int s = 0; s < length && anyAmountMoves; ++s)
+        for (int s = 0; s < moving; ++s)
         {
             float factors[laneCount];
 
@@ -806,7 +811,7 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands, float excit
 
     const LaneFlags runs (running), active (activeLanes);
 
-    if (! anyFade && ! anyAmountMoves)
+    if (! anyFade && amountMovesUntil == 0)
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -832,8 +837,9 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands, float excit
 
         for (int lane = 0; lane < laneCount; ++lane)
         {
-            const auto a = exciterAmountRamps[lane] != nullptr ? ExciterStage::amountAt (*exciterAmountRamps[lane], i)
-                                                                : exciterAmounts[lane];
+            const auto a = exciterAmountRamps[lane] != nullptr && i < amountMovesUntil
+                               ? ExciterStage::amountAt (*exciterAmountRamps[lane], i)
+                               : exciterAmounts[lane];
             const auto amount = exciterFades[lane] == nullptr ? a : a * exciterFades[lane]->gainOf (exciterFadesIn[lane], i);
             const auto blended = amount * frame[lane] + cleanFrame[lane];
             frame[lane] = runs.on[lane] ? blended : (active.on[lane] ? cleanFrame[lane] : frame[lane]);
