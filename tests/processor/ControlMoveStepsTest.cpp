@@ -1,14 +1,16 @@
 // Moving a control while a tone plays must not put steps into the output that the tone and the
 // setting do not make themselves. Each case holds a setting, moves one control across its range,
-// either in one host event or swept over three blocks, holds the new value until everything the move
-// started has settled, and compares the largest sample-to-sample step while the control moves with
-// the largest step of the settled output before and after the move.
+// either up in one host event or down in a sweep over three blocks, holds the new value until
+// everything the move started has settled, and compares the largest sample-to-sample step while
+// the control moves with the largest step of the settled output before and after the move.
 //
 // The table covers every continuous control outside the equalisers: the band gains, the ceiling,
 // the mix, lift, character, each band's drive and harmonic reduction, tilt and exciter amount, at
-// host blocks of 8, 64, 512 and 2048 samples, with the stages off (lift 0, where the control acts
-// without them: a pure tone then shows any step) and on. The tone peaks where the move starts, sits
-// in the band the control acts on, and is low enough that its own steps do not hide a jump.
+// host blocks of 8, 64, 512 and 2048 samples, with the stages off (lift 0, for the controls that
+// act without them: a pure tone then shows any step) and on. The tone sits in the band the control
+// acts on, peaks where the move first acts, and is low enough against the sample rate (the upper
+// bands run at 192 kHz) that its own steps do not hide a jump; every case fails when the moves are
+// made hard switches.
 
 #include "ChainTestSupport.h"
 
