@@ -92,9 +92,9 @@ namespace
     // changes a tone that steps by a quarter of its height from sample to sample (or, at a rate
     // high enough to slow it, the down-sampling filters spread the jump over several samples);
     // the High band's harmonic reduction acts on harmonics above the band's own steep tone; and a
-    // sweep down the High band's gain, or down the exciter amount, changes the output by less than
-    // the tone's step at each event.
-    bool measurable (const Control& control, bool sweep, int blockSize)
+    // sweep down the High band's gain with the stages on, or down the exciter amount, changes the
+    // output by less than the tone's step at each event.
+    bool measurable (const Control& control, bool stagesOn, bool sweep, int blockSize)
     {
         if (control.id == "satDriveHiMid" || control.id == "satDriveHigh")
             return false;
@@ -102,7 +102,10 @@ namespace
         if (control.id == "satHarmRedHigh")
             return sweep && blockSize < 512;
 
-        if (control.id == "bandGainHigh" || control.id == "exciterAmount")
+        if (control.id == "bandGainHigh")
+            return ! (sweep && stagesOn);
+
+        if (control.id == "exciterAmount")
             return ! sweep;
 
         return true;
@@ -116,7 +119,7 @@ namespace
             for (const int blockSize : { 8, 64, 512, 2048 })
                 for (const bool stagesOn : { false, true })
                     for (const bool sweep : { false, true })
-                        if ((stagesOn || control.actsWithStagesOff) && measurable (control, sweep, blockSize))
+                        if ((stagesOn || control.actsWithStagesOff) && measurable (control, stagesOn, sweep, blockSize))
                             cases.push_back ({ &control, blockSize, stagesOn, sweep });
 
         return cases;
