@@ -206,6 +206,32 @@ namespace
         });
     }
 
+    // The worst case while automation moves every continuous control outside the equalisers in
+    // every block, back and forth between two settings (lift staying above its gate): the drive,
+    // tilt and exciter ramps, the band gains, the ceiling and the mix move throughout, and the
+    // harmonic shelves glide.
+    void automatedControls (benchmark::State& state)
+    {
+        runProcessBlock (state, processor_settings::setWorstCase, Input::noise, [] (TolvaneAudioProcessor& p, int block)
+        {
+            const auto there = block % 2 == 0;
+
+            processor_settings::setPlain (p, "lift", there ? 1.0f : 0.6f);
+            processor_settings::setPlain (p, "character", there ? 1.0f : -0.5f);
+            processor_settings::setPlain (p, "mix", there ? 1.0f : 0.6f);
+            processor_settings::setPlain (p, "tiltAmount", there ? 1.0f : 0.2f);
+            processor_settings::setPlain (p, "exciterAmount", there ? 1.0f : 0.3f);
+            processor_settings::setPlain (p, "outputCeiling", there ? -6.0f : -1.0f);
+
+            for (const juce::String suffix : { "Low", "LoMid", "HiMid", "High" })
+            {
+                processor_settings::setPlain (p, "satDrive" + suffix, there ? 1.0f : 0.2f);
+                processor_settings::setPlain (p, "satHarmRed" + suffix, there ? 0.9f : 0.3f);
+                processor_settings::setPlain (p, "bandGain" + suffix, there ? 4.0f : -3.0f);
+            }
+        });
+    }
+
     // The worst case given digital silence after loud material, once everything has settled.
     void worstCaseSilence (benchmark::State& state)
     {
@@ -219,6 +245,7 @@ BENCHMARK (worstCase)->Name ("processBlock/worst_case")->Unit (benchmark::kMicro
 BENCHMARK (worstCaseTape)->Name ("processBlock/worst_case_tape")->Unit (benchmark::kMicrosecond);
 BENCHMARK (worstCaseWavefold)->Name ("processBlock/worst_case_wavefold")->Unit (benchmark::kMicrosecond);
 BENCHMARK (worstCaseSilence)->Name ("processBlock/worst_case_silence")->Unit (benchmark::kMicrosecond);
+BENCHMARK (automatedControls)->Name ("processBlock/automated_controls")->Unit (benchmark::kMicrosecond);
 BENCHMARK (automatedEqualisers)->Name ("processBlock/automated_equalisers")->Unit (benchmark::kMicrosecond);
 BENCHMARK (switchingBandsAndCurves)->Name ("processBlock/switching_bands_and_curves")->Unit (benchmark::kMicrosecond);
 

@@ -15,6 +15,7 @@ void BandProcessor::prepare (double sampleRate, int maxBlockSize, int numChannel
     outgoingLowPass.prepare (spec);
 
     gateFade.prepare (sampleRate);
+    gain.setMoveTime (sampleRate, LinearRamp::controlMoveSeconds);
     skipCopy.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
     edgeCopy.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
     forgetBlocks();
@@ -39,8 +40,8 @@ void BandProcessor::forgetBlocks() noexcept
     valuesFromParameters = false;
     stagesOn = false;
     gateFade.settle();
-    lastGainFactor = gainStart = gainEnd = 1.0f;
-    gainRamps = gainApplies = false;
+    gain.jumpTo (1.0f);
+    gainApplies = false;
     splitRole = SplitRole::steady;
     splitFade = nullptr;
     upperEdgeSwapped = upperEdgeRestarts = false;
@@ -93,24 +94,25 @@ void BandProcessor::beginBlock (float lift, float gainDb)
         gateFade.start (! gateOn);
     }
 
-    saturation.beginBlock (stagesRun(), ramps.modeIndex, ramps[RampSlot::HarmonicReduction].current, takeOver,
+    saturation.beginBlock (stagesRun(), ramps.modeIndex, ramps[RampSlot::HarmonicReduction].current(), takeOver,
                            startsAnew);
 
-    // The gain moves across the block from the factor the last block ended on; at rest it is
-    // applied as a constant, and not at all within 0.01 dB of unity.
-    const auto applies = std::abs (gainDb) > 0.01f;
-    gainEnd = applies ? juce::Decibels::decibelsToGain (gainDb) : 1.0f;
-    gainStart = startsAnew ? gainEnd : lastGainFactor;
-    gainRamps = gainStart != gainEnd;
-    gainApplies = applies;
-    lastGainFactor = gainEnd;
+    // A new gain moves from where the gain stands; at rest it is applied as a constant, and not at
+    // all within 0.01 dB of unity. A band starting anew takes it at once.
+    gainApplies = std::abs (gainDb) > 0.01f;
+    const auto factor = gainApplies ? juce::Decibels::decibelsToGain (gainDb) : 1.0f;
+
+    if (startsAnew)
+        gain.jumpTo (factor);
+    else
+        gain.moveTo (factor);
 }
 
-void BandProcessor::decideStages (float exciterEnabled) noexcept
+void BandProcessor::decideStages (float exciterEnabled, int numSamples) noexcept
 {
     tiltFromRest = tilt.beginBlock (stagesRun());
     exciterActing = exciterMayRun (exciterEnabled)
-                    && exciter.acts (ramps[RampSlot::ExciterAmount].current, ramps[RampSlot::ExciterOn].current);
+                    && exciter.acts (ramps[RampSlot::ExciterAmount], ramps[RampSlot::ExciterOn].current(), numSamples);
     exciterFromRest = exciter.beginBlock (exciterActing);
 }
 
@@ -118,6 +120,8 @@ void BandProcessor::endBlock (int numSamples) noexcept
 {
     gateFade.advance (numSamples);
     saturation.endBlock (numSamples);
+    ramps.advance (numSamples);
+    gain.advance (numSamples);
     ranLastBlock = true;
 }
 
@@ -128,9 +132,9 @@ void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedCha
 
     split (band, numSamples);
 
-    const auto drive = ramps[RampSlot::Drive].current;
-    const auto tiltDb = ramps[RampSlot::Tilt].current;
-    const auto exciterAmount = ramps[RampSlot::ExciterAmount].current;
+    const auto& drive = ramps[RampSlot::Drive];
+    const auto& tiltDb = ramps[RampSlot::Tilt];
+    const auto& exciterAmount = ramps[RampSlot::ExciterAmount];
 
     // A stage that does not run still delays the band as it would have, so the band always
     // leaves with the same delay.
@@ -161,20 +165,20 @@ void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedCha
     else
         exciter.delayOnly (band);
 
-    if (gainRamps)
+    if (gainMoves (numSamples))
     {
         for (int channel = 0; channel < numProcessedChannels; ++channel)
         {
             auto* samples = band.getWritePointer (channel);
 
             for (int i = 0; i < numSamples; ++i)
-                samples[i] *= gainAt (i, numSamples);
+                samples[i] *= gainAt (i);
         }
     }
-    else if (gainApplies)
+    else if (appliesGain())
     {
         for (int channel = 0; channel < numProcessedChannels; ++channel)
-            juce::FloatVectorOperations::multiply (band.getWritePointer (channel), gainEnd, numSamples);
+            juce::FloatVectorOperations::multiply (band.getWritePointer (channel), gain.valueAt (numSamples), numSamples);
     }
 
     if (splitRole == SplitRole::leaves)

@@ -15,8 +15,9 @@
 // (above the band count, or the chain stopped after a completed bypass) starts anew: every filter,
 // oversampler and delay from rest, its gate and paths settled at once. Lift's gate between the
 // stages and their plain delay (the skip path) crossfades: the stages, started from rest, settle
-// unheard and then take over, or hand back to the skip path, which is always kept current. The
-// band gain moves across each block from the last block's value to this one's.
+// unheard and then take over, or hand back to the skip path, which is always kept current. A new
+// band gain moves there in a straight line over LinearRamp::controlMoveSeconds, whatever the
+// block length; the ramps' values move through the block the same way (RampBank).
 //
 // When the band count changes while the bands run, the old split and the new one crossfade (the
 // processor's split fade): a band that comes into use fades in from silence at its input, a band
@@ -111,23 +112,17 @@ struct BandProcessor
     // After beginBlock(), with the exciter switch: decides once, for process() and the band
     // engine alike, whether the tilt runs and the exciter acts in this block and whether each
     // starts from rest (it did not run in the previous block).
-    void decideStages (float exciterEnabled) noexcept;
+    void decideStages (float exciterEnabled, int numSamples) noexcept;
     bool tiltStartsFromRest() const noexcept    { return tiltFromRest; }
     bool exciterActs() const noexcept           { return exciterActing; }
     bool exciterStartsFromRest() const noexcept { return exciterFromRest; }
     const PathCrossfade& getGateFade() const noexcept { return gateFade; }
 
-    // The gain factor for sample i of a block of numSamples, whether the block applies one, and
-    // whether it moves across the block.
-    bool appliesGain() const noexcept { return gainRamps || gainApplies; }
-    bool gainMoves() const noexcept { return gainRamps; }
-    float gainAt (int sampleInBlock, int numSamples) const noexcept
-    {
-        if (! gainRamps)
-            return gainEnd;
-
-        return gainStart + (gainEnd - gainStart) * ((float) (sampleInBlock + 1) / (float) numSamples);
-    }
+    // Whether the block applies a gain, whether it moves within the block of numSamples, and the
+    // gain factor for sample i of the block.
+    bool appliesGain() const noexcept { return gain.isMoving() || gainApplies; }
+    bool gainMoves (int numSamples) const noexcept { return gain.movesWithin (numSamples); }
+    float gainAt (int sampleInBlock) const noexcept { return gain.valueAt (sampleInBlock + 1); }
 
     CrossoverFilter lowPass;  // the band's upper edge (low-pass, or unity low shelves)
     CrossoverFilter highPass; // the band's lower edge (high-pass, or unity high shelves)
@@ -154,9 +149,8 @@ private:
     bool stagesOn = false;  // the gate's position: the stages are (or become) the heard path
     PathCrossfade gateFade; // incoming: the stages when stagesOn, else the skip path
 
-    float lastGainFactor = 1.0f; // the gain factor the last block ended on
-    float gainStart = 1.0f, gainEnd = 1.0f;
-    bool gainRamps = false, gainApplies = false;
+    LinearRamp gain;          // the band gain's factor
+    bool gainApplies = false; // the band gain is more than 0.01 dB from unity
 
     juce::AudioBuffer<float> skipCopy; // the skip path's output while the gate crossfades
 

@@ -5,32 +5,23 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-    // c at sample s of a block of n samples moving by change towards end: the last sample
-    // carries end itself.
-    inline float rampedGain (float end, float change, int s, int n) noexcept
-    {
-        return end - change * ((float) (n - 1 - s) / (float) n);
-    }
-}
-
 float OutputCeiling::gainFor (float ceilingDb) noexcept
 {
     return juce::Decibels::decibelsToGain (limitTo (ceilingDb, -12.0f, -0.1f));
 }
 
-void OutputCeiling::prepare (float ceilingDb, bool inLanes) noexcept
+void OutputCeiling::prepare (double sampleRate, float ceilingDb, bool inLanes) noexcept
 {
     kernels = inLanes ? &activeLaneKernels() : nullptr;
-    gain = gainFor (ceilingDb);
+    gain.setMoveTime (sampleRate, LinearRamp::controlMoveSeconds);
+    gain.jumpTo (gainFor (ceilingDb));
 }
 
 void OutputCeiling::process (juce::AudioBuffer<float>& buffer, int numSamples, float ceilingDb) noexcept
 {
-    const auto end = gainFor (ceilingDb);
-    const auto change = end - gain;
-    gain = end;
+    gain.moveTo (gainFor (ceilingDb));
+    const auto moves = gain.movesWithin (numSamples);
+    const auto end = gain.valueAt (numSamples);
 
     // Both ways share every step but the tanh itself, which is the lane kernel's or the library's
     // (bit for bit the same), so they give the same output.
@@ -47,7 +38,7 @@ void OutputCeiling::process (juce::AudioBuffer<float>& buffer, int numSamples, f
             const auto length = std::min (chunk, numSamples - start);
             auto* s = samples + start;
 
-            if (change == 0.0f)
+            if (! moves)
             {
                 for (int i = 0; i < length; ++i)
                     x[i] = s[i] / end;
@@ -56,7 +47,7 @@ void OutputCeiling::process (juce::AudioBuffer<float>& buffer, int numSamples, f
             {
                 for (int i = 0; i < length; ++i)
                 {
-                    c[i] = rampedGain (end, change, start + i, numSamples);
+                    c[i] = gain.valueAt (start + i + 1);
                     x[i] = s[i] / c[i];
                 }
             }
@@ -67,7 +58,7 @@ void OutputCeiling::process (juce::AudioBuffer<float>& buffer, int numSamples, f
                 for (int i = 0; i < length; ++i)
                     x[i] = std::tanh (x[i]);
 
-            if (change == 0.0f)
+            if (! moves)
             {
                 for (int i = 0; i < length; ++i)
                     s[i] = x[i] * end;
@@ -79,4 +70,6 @@ void OutputCeiling::process (juce::AudioBuffer<float>& buffer, int numSamples, f
             }
         }
     }
+
+    gain.advance (numSamples);
 }

@@ -6,27 +6,26 @@
 
 namespace
 {
-    void setRamped (Ramp& ramp, float target) noexcept
+    bool isRamped (std::size_t slot) noexcept
     {
-        ramp.target = target;
-        ramp.reached = (ramp.current == target);
+        const auto s = (RampSlot) slot;
+        return s == RampSlot::Drive || s == RampSlot::Tilt || s == RampSlot::ExciterAmount;
     }
+}
 
-    void setDirect (Ramp& ramp, float value) noexcept
-    {
-        ramp.current = value;
-        ramp.target = value;
-        ramp.reached = true;
-    }
+float RampBank::rateFor (double sampleRate) noexcept
+{
+    const auto samplesPerUnit = sampleRate * 0.05;
+    return samplesPerUnit > 0.0 ? (float) (1.0 / samplesPerUnit) : 1.0f;
 }
 
 void RampBank::reset (double sampleRate) noexcept
 {
-    const auto samplesPerUnit = sampleRate * 0.05;
-    const auto rate = samplesPerUnit > 0.0 ? (float) (1.0 / samplesPerUnit) : 1.0f;
+    const auto rate = rateFor (sampleRate);
 
-    for (auto& ramp : ramps)
-        ramp.ratePerSample = rate;
+    // The direct slots have no rate: they always jump.
+    for (std::size_t slot = 0; slot < ramps.size(); ++slot)
+        ramps[slot].setRate (isRamped (slot) ? rate : 0.0f);
 
     rest();
 }
@@ -34,7 +33,7 @@ void RampBank::reset (double sampleRate) noexcept
 void RampBank::rest() noexcept
 {
     for (auto& ramp : ramps)
-        setDirect (ramp, 0.0f);
+        ramp.jumpTo (0.0f);
 
     modeIndex = 0;
     fromParameters = false;
@@ -67,43 +66,16 @@ void RampBank::setTargets (const AnalysisSnapshot& snapshot, float lift, float c
     const auto o = (1.0f - snapshot.midRatio * 0.5f) - snapshot.flatness * 0.3f;
     const auto analysisFactor = limitTo (o, 0.3f, 1.0f);
 
-    setRamped (ramps[(size_t) RampSlot::Drive], (g * drive) * analysisFactor);
-    setDirect (ramps[(size_t) RampSlot::HarmonicReduction], harmonicReduction);
-    setRamped (ramps[(size_t) RampSlot::Tilt], ((snapshot.crest * 0.5f + 1.0f) * (h * 6.0f)) * (g * tilt));
-    setRamped (ramps[(size_t) RampSlot::ExciterAmount],
-               ((1.0f - snapshot.highRatio * 0.5f) * std::max (h, 0.0f)) * (g * exciterAmount));
-    setDirect (ramps[(size_t) RampSlot::ExciterOn], exciterSwitch);
+    (*this)[RampSlot::Drive].moveTo ((g * drive) * analysisFactor);
+    (*this)[RampSlot::HarmonicReduction].jumpTo (harmonicReduction);
+    (*this)[RampSlot::Tilt].moveTo (((snapshot.crest * 0.5f + 1.0f) * (h * 6.0f)) * (g * tilt));
+    (*this)[RampSlot::ExciterAmount].moveTo (((1.0f - snapshot.highRatio * 0.5f) * std::max (h, 0.0f)) * (g * exciterAmount));
+    (*this)[RampSlot::ExciterOn].jumpTo (exciterSwitch);
     fromParameters = true;
 }
 
 void RampBank::advance (int numSamples) noexcept
 {
     for (auto& ramp : ramps)
-    {
-        if (ramp.reached)
-            continue;
-
-        const auto step = (float) numSamples * ramp.ratePerSample;
-
-        if (ramp.target > ramp.current)
-        {
-            ramp.current = ramp.current + step;
-
-            if (ramp.current >= ramp.target)
-            {
-                ramp.current = ramp.target;
-                ramp.reached = true;
-            }
-        }
-        else
-        {
-            ramp.current = ramp.current - step;
-
-            if (ramp.current <= ramp.target)
-            {
-                ramp.current = ramp.target;
-                ramp.reached = true;
-            }
-        }
-    }
+        ramp.advance (numSamples);
 }

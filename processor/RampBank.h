@@ -1,18 +1,10 @@
 #pragma once
 
 #include "AnalysisSnapshot.h"
+#include "LinearRamp.h"
 
 #include <array>
 #include <cstddef>
-
-// One linear ramp: current moves towards target by ratePerSample per audio sample, in whole blocks.
-struct Ramp
-{
-    float current = 0.0f;       // the value the band stages use in this block
-    float target = 0.0f;        // the value current moves towards
-    float ratePerSample = 0.0f; // units moved per audio sample
-    bool reached = true;        // current equals target and the ramp is at rest
-};
 
 // The slots of a band's ramp bank, in the order advance() walks them.
 enum class RampSlot : int
@@ -25,21 +17,24 @@ enum class RampSlot : int
 };
 
 // The control state of one band: targets computed from the macro controls, the band's parameters
-// and the latest analysis, approached at one unit (one dB for the tilt) per 50 ms of audio.
+// and the latest analysis, approached at one unit (one dB for the tilt) per 50 ms of audio. The
+// ramped slots move sample by sample (LinearRamp): a new target starts a move from the value the
+// slot has at the start of the block, and the stages take each sample's value as it moves through
+// the block; advance() moves them on once the band's block is done. The direct slots jump.
 //
 // Real-time rules: plain values only; no operation allocates, locks or waits.
 class RampBank
 {
 public:
-    std::array<Ramp, 5> ramps;
+    std::array<LinearRamp, 5> ramps;
     int modeIndex = 0; // the band's saturation curve, 0..5
 
     // True once setTargets has given the bank values from the parameters; false at rest, when the
     // direct slots and the curve hold their placeholder values (0, Tube).
     bool fromParameters = false;
 
-    Ramp& operator[] (RampSlot slot) noexcept             { return ramps[(std::size_t) slot]; }
-    const Ramp& operator[] (RampSlot slot) const noexcept { return ramps[(std::size_t) slot]; }
+    LinearRamp& operator[] (RampSlot slot) noexcept             { return ramps[(std::size_t) slot]; }
+    const LinearRamp& operator[] (RampSlot slot) const noexcept { return ramps[(std::size_t) slot]; }
 
     // Sets every slot's rate for the sample rate (one unit per 50 ms; 1 per sample for a rate of 0
     // or below) and brings the bank to rest at 0 with the Tube curve.
@@ -53,9 +48,13 @@ public:
     void setTargets (const AnalysisSnapshot& snapshot, float lift, float character, float drive, float mode,
                      float harmonicReduction, float tilt, float exciterAmount, float exciterSwitch) noexcept;
 
-    // Moves every ramp that is not at rest by the block's sample count times its rate, landing
-    // exactly on the target in the block that would pass it.
+    // Moves every ramp on by a block of numSamples, once the band has run it: a ramp lands exactly
+    // on its target in the sample that would pass it.
     void advance (int numSamples) noexcept;
+
+    // The rate of the ramped slots for a sample rate: one unit per 50 ms; 1 per sample for a rate
+    // of 0 or below.
+    static float rateFor (double sampleRate) noexcept;
 
     // The curve index a satMode value selects: thresholds 0.166, 0.333, 0.5, 0.666 and 0.833.
     static int modeIndexFor (float mode) noexcept;

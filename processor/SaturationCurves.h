@@ -27,10 +27,59 @@ SaturationCurve getSaturationCurve (int modeIndex);
 // preGain times x, then the curve, with the curve of modeIndex chosen once for the block.
 void applySaturationCurve (const juce::dsp::AudioBlock<float>& block, float preGain, int modeIndex) noexcept;
 
+// The same with a pre-gain per host sample: the block is oversampled by 2^factorExponent, and the
+// oversampled samples made from host sample s (s counted from the block's start) take the pre-gain
+// preGainAt (s).
+template <typename PreGainAt>
+void applySaturationCurveFollowing (const juce::dsp::AudioBlock<float>& block, int factorExponent, int modeIndex,
+                                    PreGainAt&& preGainAt) noexcept
+{
+    const auto curve = getSaturationCurve (modeIndex);
+    const auto perHostSample = (size_t) 1 << factorExponent;
+    const auto numHostSamples = block.getNumSamples() >> factorExponent;
+
+    for (size_t s = 0; s < numHostSamples; ++s)
+    {
+        const auto preGain = preGainAt ((int) s);
+
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        {
+            auto* samples = block.getChannelPointer (channel) + s * perHostSample;
+
+            for (size_t i = 0; i < perHostSample; ++i)
+                samples[i] = curve (preGain * samples[i]);
+        }
+    }
+}
+
 // The same while one curve takes over from another: every sample x becomes the fade's blend of
-// the outgoing and the incoming curve of preGain * x. The j-th oversampled sample takes the
-// incoming curve's gain of host sample firstHostSample + (j >> factorExponent) of the fade's block,
-// so each host sample's gain holds across its 2^factorExponent oversampled samples.
-void applySaturationCurveBlend (const juce::dsp::AudioBlock<float>& block, float preGain, int outgoingMode,
-                                int incomingMode, const PathCrossfade& fade, int firstHostSample,
-                                int factorExponent) noexcept;
+// the outgoing and the incoming curve of the pre-gain times x. The oversampled samples made from
+// host sample s of the slice (s counted from the slice's start, the slice starting
+// firstHostSample samples into the fade's block) take the pre-gain preGainAt (s) and the incoming
+// curve's gain of host sample firstHostSample + s.
+template <typename PreGainAt>
+void applySaturationCurveBlend (const juce::dsp::AudioBlock<float>& block, int factorExponent, int outgoingMode,
+                                int incomingMode, const PathCrossfade& fade, int firstHostSample, PreGainAt&& preGainAt) noexcept
+{
+    const auto outgoing = getSaturationCurve (outgoingMode);
+    const auto incoming = getSaturationCurve (incomingMode);
+    const auto perHostSample = (size_t) 1 << factorExponent;
+    const auto numHostSamples = block.getNumSamples() >> factorExponent;
+
+    for (size_t s = 0; s < numHostSamples; ++s)
+    {
+        const auto preGain = preGainAt ((int) s);
+        const auto g = fade.incomingGain (firstHostSample + (int) s);
+
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        {
+            auto* samples = block.getChannelPointer (channel) + s * perHostSample;
+
+            for (size_t i = 0; i < perHostSample; ++i)
+            {
+                const auto x = preGain * samples[i];
+                samples[i] = PathCrossfade::blend (outgoing (x), incoming (x), g);
+            }
+        }
+    }
+}

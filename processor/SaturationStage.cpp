@@ -86,7 +86,9 @@ void SaturationStage::process (juce::AudioBuffer<float>& band, float drive, floa
 {
     beginBlock (true, modeIndex, harmonicReduction, false, false);
     shelvesInSubBlocks = shelfGlides();
-    runBlock (band, drive, nullptr);
+    LinearRamp still;
+    still.jumpTo (drive);
+    runBlock (band, still, nullptr);
     endBlock (band.getNumSamples());
 }
 
@@ -226,7 +228,7 @@ void SaturationStage::swapShelves() noexcept
 }
 
 //==================================================================================================
-void SaturationStage::runBlock (juce::AudioBuffer<float>& band, float drive, juce::AudioBuffer<float>* skipped)
+void SaturationStage::runBlock (juce::AudioBuffer<float>& band, const LinearRamp& drive, juce::AudioBuffer<float>* skipped)
 {
     // Without the in-use path's oversampler (before prepare) the band is left as it is.
     if (oversamplerFor (highPathSelected) == nullptr)
@@ -263,11 +265,9 @@ void SaturationStage::runBlock (juce::AudioBuffer<float>& band, float drive, juc
     if (dcBlockerStartsFromRest())
         dcBlocker.reset();
 
-    const auto preGain = limitTo (drive, 0.0f, 2.0f) * 2.0f + 1.0f;
-
     if (! isFadingPaths())
     {
-        runPath (highPathSelected, block, preGain);
+        runPath (highPathSelected, block, drive);
     }
     else
     {
@@ -275,8 +275,8 @@ void SaturationStage::runBlock (juce::AudioBuffer<float>& band, float drive, juc
         pathCopy.makeCopyOf (band, true);
         const auto outgoing = preparedChannels (pathCopy, numChannels);
 
-        runPath (! highPathSelected, outgoing, preGain);
-        runPath (highPathSelected, block, preGain);
+        runPath (! highPathSelected, outgoing, drive);
+        runPath (highPathSelected, block, drive);
 
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
             pathFade.blendInto (block.getChannelPointer (channel), outgoing.getChannelPointer (channel),
@@ -286,7 +286,7 @@ void SaturationStage::runBlock (juce::AudioBuffer<float>& band, float drive, juc
     dcBlocker.process (block);
 }
 
-void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>& block, float preGain)
+void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>& block, const LinearRamp& drive)
 {
     auto* oversampler = oversamplerFor (highPath);
 
@@ -300,15 +300,39 @@ void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>
     const auto rateMultiplier = rateMultiplierFor (highPath);
     const auto factorExponent = highPath ? 4 : 2;
 
+    const auto numSamples = (int) block.getNumSamples();
+    const auto driveMoves = drive.movesWithin (numSamples);
+    const auto movingSamples = drive.samplesMoving (numSamples);
+    const auto steadyPreGain = preGainFor (drive.valueAt (numSamples));
+
     processOversampled (*oversampler, block, oversamplingCapacity (maxBlockSize),
                         [&] (juce::dsp::AudioBlock<float>& oversampled, int sliceStart)
                         {
-                            if (curveFading)
-                                applySaturationCurveBlend (oversampled, preGain, outgoingModeFor (highPath), curveIndex,
-                                                           curveFade, sliceStart, factorExponent);
-                            else
-                                applySaturationCurve (oversampled, preGain, curveIndex);
+                            // While the drive moves, each host sample's oversampled samples take its
+                            // pre-gain; once it has landed, the rest of the slice takes the target's.
+                            const auto moving = driveMoves ? juce::jlimit (0, (int) (oversampled.getNumSamples() >> factorExponent),
+                                                                           movingSamples - sliceStart)
+                                                           : 0;
 
+                            if (curveFading)
+                            {
+                                applySaturationCurveBlend (oversampled, factorExponent, outgoingModeFor (highPath), curveIndex,
+                                                           curveFade, sliceStart, [&] (int s)
+                                                           {
+                                                               return s < moving ? preGainFor (drive.valueAt (sliceStart + s + 1))
+                                                                                 : steadyPreGain;
+                                                           });
+                            }
+                            else
+                            {
+                                if (moving > 0)
+                                    applySaturationCurveFollowing (oversampled.getSubBlock (0, (size_t) moving << factorExponent),
+                                                                   factorExponent, curveIndex,
+                                                                   [&] (int s) { return preGainFor (drive.valueAt (sliceStart + s + 1)); });
+
+                                applySaturationCurve (oversampled.getSubBlock ((size_t) moving << factorExponent), steadyPreGain,
+                                                      curveIndex);
+                            }
                             runShelf (shelfIndex, rateMultiplier, oversampled, sliceStart, factorExponent);
                         });
 

@@ -3,7 +3,9 @@
 #include "CompensationDelay.h"
 #include "DcBlocker.h"
 #include "DesignGlide.h"
+#include "LinearRamp.h"
 #include "PathCrossfade.h"
+#include "RangeLimit.h"
 #include "SaturationCurves.h"
 #include "StageBlocks.h"
 
@@ -36,6 +38,9 @@
 // most 64 host samples between redesigns; a harmonic reduction at rest gives exactly the design it
 // always had.
 //
+// The drive follows its ramp through the block: each host sample takes the drive the ramp has at
+// it, and every oversampled sample made from it goes through the curve with that sample's pre-gain.
+//
 // A block runs in three steps: beginBlock() decides what runs and what starts from rest, then
 // runBlock() or skipBlock() processes the band (the band engine instead reads the decisions and
 // runs the same work in its lanes), then endBlock() moves the fade and the glide on. process() and
@@ -66,10 +71,13 @@ public:
     // every state from rest, no fade).
     void beginBlock (bool runs, int modeIndex, float harmonicReduction, bool takeOver, bool restart);
 
-    // The running stage over the band. When skipped is given, it receives the band delayed as
-    // skipBlock() would give it (the stage's skip delay runs over it); otherwise the skip delay only
-    // takes the band in.
-    void runBlock (juce::AudioBuffer<float>& band, float drive, juce::AudioBuffer<float>* skipped);
+    // The running stage over the band, with the drive ramp (sample i of the block takes its value
+    // i + 1 samples in). When skipped is given, it receives the band delayed as skipBlock() would
+    // give it (the stage's skip delay runs over it); otherwise the skip delay only takes the band in.
+    void runBlock (juce::AudioBuffer<float>& band, const LinearRamp& drive, juce::AudioBuffer<float>* skipped);
+
+    // The pre-gain a drive gives: 1 + 2 x the drive held to 0..2.
+    static float preGainFor (float drive) noexcept { return limitTo (drive, 0.0f, 2.0f) * 2.0f + 1.0f; }
 
     // The band when the stage does not run.
     void skipBlock (juce::AudioBuffer<float>& band) noexcept;
@@ -159,7 +167,7 @@ private:
 
     // One path over the block: up-sampling, the curve, the path's shelf, down-sampling, and for
     // the 4x path the top-up delay.
-    void runPath (bool highPath, const juce::dsp::AudioBlock<float>& block, float preGain);
+    void runPath (bool highPath, const juce::dsp::AudioBlock<float>& block, const LinearRamp& drive);
     void runShelf (int index, int rateMultiplier, juce::dsp::AudioBlock<float>& oversampled, int sliceStart,
                    int factorExponent);
 

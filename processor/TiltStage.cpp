@@ -31,10 +31,17 @@ bool TiltStage::beginBlock (bool runs) noexcept
 
 void TiltStage::process (juce::AudioBuffer<float>& band, float tiltDb)
 {
+    LinearRamp still;
+    still.jumpTo (tiltDb);
+    process (band, still);
+}
+
+void TiltStage::process (juce::AudioBuffer<float>& band, const LinearRamp& tiltDb)
+{
     run (band, tiltDb, beginBlock (true));
 }
 
-void TiltStage::run (juce::AudioBuffer<float>& band, float tiltDb, bool fromRest)
+void TiltStage::run (juce::AudioBuffer<float>& band, const LinearRamp& tiltDb, bool fromRest)
 {
     if (fromRest)
     {
@@ -47,11 +54,22 @@ void TiltStage::run (juce::AudioBuffer<float>& band, float tiltDb, bool fromRest
     if (block.getNumChannels() == 0)
         return;
 
-    updateShelves (tiltDb);
+    const auto numSamples = (int) block.getNumSamples();
 
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-    lowShelf.process (context);
-    highShelf.process (context);
+    if (numSamples == 0)
+        updateShelves (tiltDb.current());
+
+    for (int start = 0; start < numSamples;)
+    {
+        const auto length = stretchAt (start, numSamples);
+        updateShelves (tiltDb.valueAt (start + length));
+
+        auto stretch = block.getSubBlock ((size_t) start, (size_t) length);
+        const juce::dsp::ProcessContextReplacing<float> context (stretch);
+        lowShelf.process (context);
+        highShelf.process (context);
+        start += length;
+    }
 }
 
 void TiltStage::updateShelves (float tiltDb)

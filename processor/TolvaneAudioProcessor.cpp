@@ -241,7 +241,7 @@ void TolvaneAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerB
     const auto spec = stageSpec (rate, samplesPerBlock, channels);
     preEmphasis.prepare (spec, bandEngineActive, equaliserValues (ParamPos::preEq));
     postEmphasis.prepare (spec, bandEngineActive, equaliserValues (ParamPos::postEq));
-    outputCeiling.prepare (parameterValues[ParamPos::outputCeiling]->load (std::memory_order_relaxed), bandEngineActive);
+    outputCeiling.prepare (rate, parameterValues[ParamPos::outputCeiling]->load (std::memory_order_relaxed), bandEngineActive);
 
     const auto highOversampling = parameterValues[ParamPos::oversample4x]->load (std::memory_order_relaxed) > 0.5f;
 
@@ -409,9 +409,7 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
         harmonicActivity.store (lift * analyser.snapshot.level, std::memory_order_relaxed);
     }
 
-    for (size_t b = 0; b < (size_t) numBands; ++b)
-        bands[b].ramps.advance (n);
-
+    // The ramps move through the block as the bands run it, and on once each band is done.
     processBands (buffer, numChannels, n, numBands, lift, exciterEnabled, bandGains);
 
     postEmphasis.process (block, equaliserValues (ParamPos::postEq));
@@ -433,6 +431,7 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
                                           float lift, float exciterEnabled, const std::array<float, 4>& bandGains)
 {
     bool anyShelfGlides = false;
+    int tiltMovesUntil = 0;
 
     for (size_t b = 0; b < bands.size(); ++b)
     {
@@ -447,8 +446,11 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
                                                           : BandProcessor::SplitRole::leaves;
             bands[b].setSplitRole (role, splitFade.isFading() ? &splitFade : nullptr);
             bands[b].beginBlock (lift, bandGains[b]);
-            bands[b].decideStages (exciterEnabled);
+            bands[b].decideStages (exciterEnabled, n);
             anyShelfGlides = anyShelfGlides || bands[b].saturation.shelfGlides();
+
+            if (bands[b].stagesRun())
+                tiltMovesUntil = juce::jmax (tiltMovesUntil, bands[b].ramps[RampSlot::Tilt].samplesMoving (n));
         }
         else
         {
@@ -460,6 +462,10 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
     // stretches, so the band engine can run all its lanes in them.
     for (auto& band : bands)
         band.saturation.shelvesInSubBlocks = anyShelfGlides;
+
+    // Likewise while any band's tilt moves: every band's tilt shelves run in the same stretches.
+    for (auto& band : bands)
+        band.tilt.stretchesUntil = tiltMovesUntil;
 
     if (bandEngineActive && bandEngine.canProcess (numChannels))
     {

@@ -406,6 +406,7 @@ void BandEngine::saturate (Bands& bands, int numSamples, LaneMask stageLanes, La
 {
     LaneMask lowPathLanes = 0, highPathLanes = 0, fadingLanes = 0, lowPathBands = 0;
     std::fill (std::begin (preGains), std::end (preGains), 0.0f);
+    std::fill (std::begin (driveRamps), std::end (driveRamps), nullptr);
 
     for (int b = 0; b < maxBands; ++b)
     {
@@ -441,8 +442,9 @@ void BandEngine::saturate (Bands& bands, int numSamples, LaneMask stageLanes, La
         }
 
         const auto highPath = stage.highPathInUse();
-        const auto d = limitTo (band.ramps[RampSlot::Drive].current, 0.0f, 2.0f);
-        const auto preGain = d * 2.0f + 1.0f;
+        const auto& drive = band.ramps[RampSlot::Drive];
+        const auto preGain = SaturationStage::preGainFor (drive.valueAt (numSamples));
+        driveRamps[b] = drive.movesWithin (numSamples) ? &drive : nullptr;
         const auto fading = stage.isFadingPaths();
 
         // The shelf in use as the block leaves it designed (the paths redesign it stretch by
@@ -617,8 +619,33 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
         const auto overFrames = lanes == allLanes && ! curveFades
                                 && std::find (std::begin (modes), std::end (modes), wavefold) == std::end (modes);
 
+        // A band whose drive moves takes each host sample's pre-gain for the oversampled samples
+        // made from it, until the drive lands; the rest takes the target's (preGains).
+        int moving = 0;
+
+        for (int b = 0; b < maxBands; ++b)
+            if (bandOnPath[b] && driveRamps[b] != nullptr)
+                moving = std::max (moving, std::clamp (driveRamps[b]->samplesMoving (numSamples) - start, 0, length));
+
+        const auto perHostSample = 1 << factorExponent;
+
         if (overFrames)
-            applySaturationCurveFrames (*kernels, oversampled, numOversampled, preGains, modes);
+            applySaturationCurveFrames (*kernels, oversampled + (size_t) (moving * perHostSample) * laneCount,
+                                        (length - moving) * perHostSample, preGains, modes);
+
+        for (int s = 0; overFrames && s < moving; ++s)
+        {
+            float gains[laneCount];
+
+            for (int lane = 0; lane < laneCount; ++lane)
+            {
+                const auto* drive = driveRamps[lane / maxChannels];
+                gains[lane] = drive != nullptr ? SaturationStage::preGainFor (drive->valueAt (start + s + 1)) : preGains[lane];
+            }
+
+            applySaturationCurveFrames (*kernels, oversampled + (size_t) (s * perHostSample) * laneCount, perHostSample,
+                                        gains, modes);
+        }
 
         for (int b = 0; b < maxBands && ! overFrames; ++b)
         {
@@ -640,17 +667,30 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
                     packed[i * numBandLanes + k] = oversampled[i * laneCount + bandLaneList[k]];
 
             const auto& stage = bands[(size_t) b].saturation;
-            const auto count = (size_t) (numOversampled * numBandLanes);
-            const auto preGain = preGains[bandLaneList[0]];
+            const auto count = (size_t) (perHostSample * numBandLanes);
+            const auto* drive = driveRamps[b];
+            const auto bandMoving = drive != nullptr ? std::clamp (drive->samplesMoving (numSamples) - start, 0, length) : 0;
+
+            // The band's lanes through a curve: while the drive moves, each host sample's
+            // oversampled samples with its pre-gain, the rest with the target's.
+            const auto saturate = [&] (float* samples, int mode)
+            {
+                for (int s = 0; s < bandMoving; ++s)
+                    applySaturationCurveLanes (*kernels, samples + (size_t) s * count, count,
+                                               SaturationStage::preGainFor (drive->valueAt (start + s + 1)), mode);
+
+                applySaturationCurveLanes (*kernels, samples + (size_t) bandMoving * count, (size_t) (length - bandMoving) * count,
+                                           preGains[bandLaneList[0]], mode);
+            };
 
             if (stage.curveFades (highPath))
             {
                 // While a new curve takes over, the samples go through the outgoing curve as well
                 // and the two are blended with the fade's gain of the host sample they belong to.
                 auto* outgoing = curveFadeSamples.data();
-                std::copy (packed, packed + count, outgoing);
-                applySaturationCurveLanes (*kernels, outgoing, count, preGain, stage.outgoingModeFor (highPath));
-                applySaturationCurveLanes (*kernels, packed, count, preGain, modes[bandLaneList[0]]);
+                std::copy (packed, packed + (size_t) (numOversampled * numBandLanes), outgoing);
+                saturate (outgoing, stage.outgoingModeFor (highPath));
+                saturate (packed, modes[bandLaneList[0]]);
 
                 const auto& fade = stage.getCurveFade (highPath);
 
@@ -665,7 +705,7 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
             }
             else
             {
-                applySaturationCurveLanes (*kernels, packed, count, preGain, modes[bandLaneList[0]]);
+                saturate (packed, modes[bandLaneList[0]]);
             }
 
             for (int i = 0; i < numOversampled; ++i)
@@ -717,43 +757,56 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
 
 void BandEngine::tilt (Bands& bands, int numSamples, int numBands, LaneMask stageLanes)
 {
+    // A tilt that did not run in the previous block starts from rest.
     for (int b = 0; b < numBands; ++b)
     {
-        const auto lanes = stageLanes & bandLanes (b, maxChannels);
-        const auto runs = bands[(size_t) b].stagesRun();
-        auto& stage = bands[(size_t) b].tilt;
-
-        // A tilt that did not run in the previous block starts from rest.
-        const auto fromRest = bands[(size_t) b].tiltStartsFromRest();
-
-        if (! runs)
+        if (! bands[(size_t) b].tiltStartsFromRest())
             continue;
 
         for (int lane = 0; lane < laneCount; ++lane)
-            if (fromRest && containsLane (bandLanes (b, maxChannels), lane))
+            if (containsLane (bandLanes (b, maxChannels), lane))
             {
                 resetLane (tiltShelves[0], lane);
                 resetLane (tiltShelves[1], lane);
-            }
-
-        stage.updateShelves (bands[(size_t) b].ramps[RampSlot::Tilt].current);
-
-        for (int lane = 0; lane < laneCount; ++lane)
-            if (containsLane (lanes, lane))
-            {
-                setLaneCoefficients (tiltShelves[0], lane, *stage.lowShelf.state);
-                setLaneCoefficients (tiltShelves[1], lane, *stage.highShelf.state);
             }
     }
 
     // The lanes at rest stay at rest with +0 in and out.
     const auto working = stageLanes & ~restLanes;
+    const LaneBiquad held[2] { tiltShelves[0], tiltShelves[1] };
+
+    // The stretches the bands' stages run their shelves in (the whole block while no tilt moves),
+    // each band's shelves designed for its tilt at the stretch's end.
+    for (int start = 0; start < numSamples;)
+    {
+        const auto length = bands[0].tilt.stretchAt (start, numSamples);
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            if (! bands[(size_t) b].stagesRun())
+                continue;
+
+            auto& stage = bands[(size_t) b].tilt;
+            const auto lanes = stageLanes & bandLanes (b, maxChannels);
+            stage.updateShelves (bands[(size_t) b].ramps[RampSlot::Tilt].valueAt (start + length));
+
+            for (int lane = 0; lane < laneCount; ++lane)
+                if (containsLane (lanes, lane))
+                {
+                    setLaneCoefficients (tiltShelves[0], lane, *stage.lowShelf.state);
+                    setLaneCoefficients (tiltShelves[1], lane, *stage.highShelf.state);
+                }
+        }
+
+        if (working != 0)
+            kernels->processBiquadCascade (tiltShelves, 2, frames.data() + (size_t) start * laneCount, length);
+
+        start += length;
+    }
 
     if (working == 0)
         return;
 
-    const LaneBiquad held[2] { tiltShelves[0], tiltShelves[1] };
-    kernels->processBiquadCascade (tiltShelves, 2, frames.data(), numSamples);
     restoreOtherLanes (tiltShelves[0], held[0], working);
     restoreOtherLanes (tiltShelves[1], held[1], working);
 }
@@ -764,13 +817,15 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands)
     std::fill (std::begin (exciterAmounts), std::end (exciterAmounts), 0.0f);
     std::fill (std::begin (exciterFactors), std::end (exciterFactors), 0.0f);
     std::fill (std::begin (exciterFades), std::end (exciterFades), nullptr);
+    std::fill (std::begin (exciterAmountRamps), std::end (exciterAmountRamps), nullptr);
     bool anyFade = false;
+    int amountMovesUntil = 0; // the samples in which some lane's amount still moves
 
     for (int b = 0; b < numBands; ++b)
     {
         const auto lanes = activeLanes & bandLanes (b, maxChannels);
         auto& band = bands[(size_t) b];
-        const auto amount = band.ramps[RampSlot::ExciterAmount].current;
+        const auto& amount = band.ramps[RampSlot::ExciterAmount];
         const auto acting = band.exciterActs();
 
         // An exciter that did not act in the previous block starts from rest.
@@ -787,7 +842,11 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands)
         if (lanes == 0 || (lanes & restLanes) != 0 || ! acting)
             continue;
 
-        const auto amt = limitTo (amount, 0.0f, 1.0f);
+        const auto amt = limitTo (amount.valueAt (numSamples), 0.0f, 1.0f);
+        const auto moves = amount.movesWithin (numSamples);
+
+        if (moves)
+            amountMovesUntil = std::max (amountMovesUntil, amount.samplesMoving (numSamples));
         running |= lanes;
 
         const auto& gateFade = band.getGateFade();
@@ -801,6 +860,7 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands)
                 exciterFactors[lane] = amt * 1.2f;
                 exciterFades[lane] = fades ? &gateFade : nullptr;
                 exciterFadesIn[lane] = band.stagesAreIncoming();
+                exciterAmountRamps[lane] = moves ? &amount : nullptr;
             }
     }
 
@@ -836,7 +896,11 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands)
 
         const auto numOversampled = length << exciterOversampler.getFactorExponent();
 
-        for (int i = 0; i < numOversampled; ++i)
+        // While an amount moves, the oversampled samples made from host sample s take the factor
+        // of s's amount in its lanes; once every amount has landed, the lanes' steady factors.
+        const auto moving = std::clamp (amountMovesUntil - start, 0, length);
+
+        for (int i = moving << ExciterStage::factorExponent; i < numOversampled; ++i)
             for (int lane = 0; lane < laneCount; ++lane)
             {
                 const auto x = oversampled[i * laneCount + lane];
@@ -844,13 +908,30 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands)
                 oversampled[i * laneCount + lane] = ((x * k) * x) * x + x;
             }
 
+        for (int s = 0; s < moving; ++s)
+        {
+            float factors[laneCount];
+
+            for (int lane = 0; lane < laneCount; ++lane)
+                factors[lane] = exciterAmountRamps[lane] != nullptr
+                                    ? ExciterStage::amountAt (*exciterAmountRamps[lane], start + s) * 1.2f
+                                    : exciterFactors[lane];
+
+            for (int i = s << ExciterStage::factorExponent; i < (s + 1) << ExciterStage::factorExponent; ++i)
+                for (int lane = 0; lane < laneCount; ++lane)
+                {
+                    const auto x = oversampled[i * laneCount + lane];
+                    oversampled[i * laneCount + lane] = ((x * factors[lane]) * x) * x + x;
+                }
+        }
+
         exciterOversampler.processSamplesDown (path, length);
         mergeLanes (path, slice, length, running);
     }
 
     const LaneFlags runs (running), active (activeLanes);
 
-    if (! anyFade)
+    if (! anyFade && amountMovesUntil == 0)
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -867,7 +948,8 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands)
         return;
     }
 
-    // While a band's gate crossfades, its shaped part comes in or goes out with the stages.
+    // While a band's gate crossfades, its shaped part comes in or goes out with the stages; while
+    // its amount moves, each sample takes its own.
     for (int i = 0; i < numSamples; ++i)
     {
         auto* frame = f + i * laneCount;
@@ -875,9 +957,10 @@ void BandEngine::excite (Bands& bands, int numSamples, int numBands)
 
         for (int lane = 0; lane < laneCount; ++lane)
         {
-            const auto amount = exciterFades[lane] == nullptr
-                                    ? exciterAmounts[lane]
-                                    : exciterAmounts[lane] * exciterFades[lane]->gainOf (exciterFadesIn[lane], i);
+            const auto a = exciterAmountRamps[lane] != nullptr && i < amountMovesUntil
+                               ? ExciterStage::amountAt (*exciterAmountRamps[lane], i)
+                               : exciterAmounts[lane];
+            const auto amount = exciterFades[lane] == nullptr ? a : a * exciterFades[lane]->gainOf (exciterFadesIn[lane], i);
             const auto blended = amount * frame[lane] + cleanFrame[lane];
             frame[lane] = runs.on[lane] ? blended : (active.on[lane] ? cleanFrame[lane] : frame[lane]);
         }
@@ -895,9 +978,9 @@ void BandEngine::applyGains (const Bands& bands, int numSamples, int numBands, i
         if (! band.appliesGain())
             continue;
 
-        if (! band.gainMoves())
+        if (! band.gainMoves (numSamples))
         {
-            const auto factor = band.gainAt (0, numSamples);
+            const auto factor = band.gainAt (numSamples - 1);
 
             for (int channel = 0; channel < numChannels; ++channel)
                 for (int i = 0; i < numSamples; ++i)
@@ -908,6 +991,6 @@ void BandEngine::applyGains (const Bands& bands, int numSamples, int numBands, i
 
         for (int channel = 0; channel < numChannels; ++channel)
             for (int i = 0; i < numSamples; ++i)
-                f[i * laneCount + 2 * b + channel] *= band.gainAt (i, numSamples);
+                f[i * laneCount + 2 * b + channel] *= band.gainAt (i);
     }
 }

@@ -98,6 +98,7 @@ private:
                                      // the identity for as long as this preparation holds
     LaneDcBlocker dcBlocker;
     float preGains[laneCount] {};
+    const LinearRamp* driveRamps[maxBands] {}; // the drive of a band whose drive moves in the block
     int modes[laneCount] {};
     std::vector<float> curveSamples; // one band's lanes of an oversampled slice, packed densely
     std::vector<float> curveFadeSamples; // the same through the outgoing curve while a curve crossfades
@@ -113,6 +114,7 @@ private:
     const PathCrossfade* exciterFades[laneCount] {}; // the gate fade a lane's shaped part follows, if any
     bool exciterFadesIn[laneCount] {};
     float exciterFactors[laneCount] {};
+    const LinearRamp* exciterAmountRamps[laneCount] {}; // a lane's amount while it moves in the block
 
     std::vector<float> frames;      // the bands, numSamples frames
     std::vector<float> pathFrames;  // one slice on its way through an oversampling path

@@ -212,9 +212,9 @@ TEST (Allocations, ProcessBlockAllocatesNothingInSteadyState)
     for (const auto& band : processor.bands)
     {
         EXPECT_EQ (band.saturation.cachedRateMultiplier, 4);
-        EXPECT_GT (band.ramps[RampSlot::Drive].current, 0.0f);
-        EXPECT_GT (band.ramps[RampSlot::ExciterAmount].current, 0.001f);
-        EXPECT_EQ (band.ramps[RampSlot::ExciterOn].current, 1.0f);
+        EXPECT_GT (band.ramps[RampSlot::Drive].current(), 0.0f);
+        EXPECT_GT (band.ramps[RampSlot::ExciterAmount].current(), 0.001f);
+        EXPECT_EQ (band.ramps[RampSlot::ExciterOn].current(), 1.0f);
         EXPECT_TRUE (std::isfinite (band.tilt.cachedTiltDb));
     }
 }
@@ -340,4 +340,49 @@ TEST (Allocations, CurveAndBandCountCrossfadesAllocateNothing)
         EXPECT_TRUE (sawCurveFade);
         EXPECT_TRUE (sawSplitFade);
     }
+}
+
+TEST (Allocations, EveryContinuousControlMovingAllocatesNothing)
+{
+    // The band gains, ceiling, mix, lift (above its gate), character, every band's drive and
+    // harmonic reduction, tilt and exciter amount move in every block, in blocks of changing
+    // length, so the ramps, the gain, ceiling and mix moves and the shelves' glides run throughout
+    // and new moves start in the middle of old ones.
+    RunningProcessor running (50);
+    auto& processor = running.processor;
+    juce::Random random (78);
+    Counts total;
+    bool rampsMoved = false, gainsMoved = false;
+
+    std::vector<juce::String> ids { "lift", "character", "mix", "tiltAmount", "exciterAmount", "outputCeiling" };
+
+    for (const auto* suffix : bandSuffixes)
+        for (const juce::String prefix : { "satDrive", "satHarmRed", "bandGain" })
+            ids.push_back (prefix + suffix);
+
+    for (int k = 0; k < 300; ++k)
+    {
+        for (const auto& id : ids)
+            processor.valueTreeState.getParameter (id)->setValueNotifyingHost (id == "lift" ? 0.2f + 0.8f * random.nextFloat()
+                                                                                           : random.nextFloat());
+
+        const auto n = 1 + random.nextInt (blockSize);
+        juce::AudioBuffer<float> part (running.noise.next().getArrayOfWritePointers(), 2, n);
+        const auto counts = countDuring ([&] { processor.processBlock (part, running.midi); });
+        total.allocations += counts.allocations;
+        total.frees += counts.frees;
+
+        for (const auto& band : processor.bands)
+        {
+            rampsMoved = rampsMoved || (band.ramps[RampSlot::Drive].isMoving() && band.ramps[RampSlot::Tilt].isMoving()
+                                        && band.ramps[RampSlot::ExciterAmount].isMoving());
+            gainsMoved = gainsMoved || band.gainMoves (blockSize);
+        }
+    }
+
+    EXPECT_EQ (total.allocations, 0);
+    EXPECT_EQ (total.frees, 0);
+    EXPECT_TRUE (rampsMoved);
+    EXPECT_TRUE (gainsMoved);
+    EXPECT_TRUE (processor.outputCeiling.isMoving());
 }

@@ -151,3 +151,54 @@ TEST (BandSplit, BandCountChangesKeepTheFilterStates)
     EXPECT_LT (signal_measure::largestDifference (output, reference), 0.15f * (float) amplitude);
     EXPECT_EQ (switched.bandCountIndex.load(), 3);
 }
+
+TEST (BandSplit, ABandGainMovesInAStraightLineOverTwentyMillisecondsWhateverTheBlocks)
+{
+    // One band, the stages off, a small noise (the ceiling is linear to within a few parts in ten
+    // million at this level): the output is the band times its gain, so dividing the output of a
+    // processor whose gain moves from -6 to +6 dB by that of one held at -6 dB gives the gain's
+    // path. Sample k after the block that brings the new gain carries a factor 0.5 + 1.5 k / 960
+    // (20 ms at 48 kHz), 2 from sample 960 on, whatever the host's blocks.
+    for (const int blockSize : { 8, 64, 512, 2048 })
+    {
+        SCOPED_TRACE (blockSize);
+        TolvaneAudioProcessor held, moved;
+
+        for (auto* p : { &held, &moved })
+        {
+            switchStagesOff (*p);
+            setParameter (*p, "bandGainLow", -6.0f);
+            prepare (*p, fs, blockSize);
+        }
+
+        const auto moveStart = 2 * 2048;
+        const auto total = moveStart + 4096;
+        const auto noise = signal_measure::makeNoise (2, total, 1.0e-3f, 61);
+        const auto input = [&] (int channel, int s) { return noise.getSample (channel, s); };
+
+        const auto reference = runSignal (held, 2, total, blockSize, input);
+        const auto output = runSignal (moved, 2, total, blockSize, input, [&] (int blockIndex)
+        {
+            if (blockIndex * blockSize == moveStart)
+                setParameter (moved, "bandGainLow", 6.0f);
+        });
+
+        const auto from = juce::Decibels::decibelsToGain (-6.0f), to = juce::Decibels::decibelsToGain (6.0f);
+        int compared = 0;
+
+        for (int s = moveStart - 100; s < total; ++s)
+        {
+            const auto r = reference.getSample (0, s);
+
+            if (std::abs (r) < 1.0e-4f)
+                continue;
+
+            const auto k = s - moveStart + 1; // samples into the move
+            const auto expected = k <= 0 ? from : (k >= 960 ? to : from + (to - from) * (float) k / 960.0f);
+            ASSERT_NEAR (output.getSample (0, s) / r * from, expected, 2.0e-4f) << "sample " << k << " of the move";
+            ++compared;
+        }
+
+        EXPECT_GT (compared, 2000);
+    }
+}

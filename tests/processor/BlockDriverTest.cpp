@@ -500,7 +500,7 @@ TEST (BlockDriver, EveryPathArrivesAfterTheReportedLatency)
 
         if (row.exciter && row.lift > 0.0f && ! row.bypass)
         {
-            ASSERT_GT (processor.bands[0].ramps[RampSlot::ExciterAmount].current, 0.001f); // it did act
+            ASSERT_GT (processor.bands[0].ramps[RampSlot::ExciterAmount].current(), 0.001f); // it did act
         }
 
         // The band split's own phase is not a delay: the input through that phase is what the
@@ -595,9 +595,9 @@ TEST (BlockDriver, OnlyActiveBandsGetTargetsAndAdvance)
         const bool active = b < 2;
 
         // Active bands took the drive target and the band's reduction; inactive ones rest at 0.
-        EXPECT_EQ (ramps[RampSlot::Drive].target > 0.0f, active);
-        EXPECT_EQ (ramps[RampSlot::Drive].current > 0.0f, active);
-        EXPECT_EQ (ramps[RampSlot::HarmonicReduction].current,
+        EXPECT_EQ (ramps[RampSlot::Drive].target() > 0.0f, active);
+        EXPECT_EQ (ramps[RampSlot::Drive].current() > 0.0f, active);
+        EXPECT_EQ (ramps[RampSlot::HarmonicReduction].current(),
                    active ? plainValue (processor, juce::String ("satHarmRed") + bandSuffixes[b]) : 0.0f);
     }
 }

@@ -1,10 +1,16 @@
-// Moving a control while a sine plays must not put steps into the output that the sine and the
-// setting do not make themselves. Each row holds a setting for a second, moves one control from
-// one value to another across five blocks (switches flip once on the way), holds the new value
-// for a second, and compares the largest sample-to-sample step while and just after the control
-// moves with the largest step of the settled output before and after the move. The table covers
-// lift's gate, the oversampling switch, the band gains, harmonic reduction, every equaliser value
-// and the output ceiling.
+// Moving a control while a tone plays must not put steps into the output that the tone and the
+// setting do not make themselves. Each case holds a setting, moves one control across its range,
+// either up in one host event or down in a sweep over three blocks, holds the new value until
+// everything the move started has settled, and compares the largest sample-to-sample step while
+// the control moves with the largest step of the settled output before and after the move.
+//
+// The table covers every continuous control outside the equalisers: the band gains, the ceiling,
+// the mix, lift, character, each band's drive and harmonic reduction, tilt and exciter amount, at
+// host blocks of 8, 64, 512 and 2048 samples, with the stages off (lift 0, for the controls that
+// act without them: a pure tone then shows any step) and on. The tone sits in the band the control
+// acts on, peaks where the move first acts, and is low enough against the sample rate (the upper
+// bands run at 192 kHz) that its own steps do not hide a jump; every case fails when the moves are
+// made hard switches.
 
 #include "ChainTestSupport.h"
 
@@ -18,69 +24,111 @@ using namespace chaintest;
 
 namespace
 {
-    constexpr double fs = 48000.0;
-    constexpr int blockSize = 512;
-    constexpr int holdBlocks = 94;                  // about a second
-    constexpr int moveBlocks = 5;
-    constexpr int moveStart = holdBlocks * blockSize;
-    constexpr int afterMove = (int) (0.3 * fs);     // the ramps the move starts settle within this
-    constexpr int total = (2 * holdBlocks + moveBlocks) * blockSize;
-    constexpr int steadyWindow = 12000;             // a whole number of periods of every sine below
+    constexpr int sweepBlocks = 3;
 
-    struct MoveRow
+    struct Control
     {
         std::string name;
-        Settings held;
         std::string id;
         float from, to;
+        Settings held;       // the settings around the move (the stages' lift comes on top)
         double sineHz;
-        double limitDb; // the largest step while moving may exceed the steady output's by this much
+        double amplitude;
+        double sampleRate;
+        bool actsWithStagesOff;
+        bool followsAnalysis; // acts through the ramps, whose targets follow at the next analysis step
     };
 
-    const Settings fourBands { { "bandCount", 3.0f } };
-    const Settings fourBandsDriven { { "bandCount", 3.0f }, { "lift", 1.0f }, { "character", 1.0f } };
-    const Settings oneBandDriven { { "lift", 1.0f }, { "character", 1.0f } };
-
-    std::vector<MoveRow> moveRows()
+    struct MoveCase
     {
-        std::vector<MoveRow> rows {
-            { "lift 0 -> 1", {}, "lift", 0.0f, 1.0f, 200.0, 3.0 },
-            { "lift 1 -> 0", {}, "lift", 1.0f, 0.0f, 200.0, 3.0 },
-            { "lift 0 -> 0.005", {}, "lift", 0.0f, 0.005f, 200.0, 3.0 },
-            { "lift 0 -> 1, four bands, exciter", everythingUp, "lift", 0.0f, 1.0f, 200.0, 3.0 },
-            { "lift 1 -> 0, four bands, exciter", everythingUp, "lift", 1.0f, 0.0f, 200.0, 3.0 },
-            { "oversample4x off -> on", fourBandsDriven, "oversample4x", 0.0f, 1.0f, 200.0, 6.0 },
-            { "oversample4x on -> off", fourBandsDriven, "oversample4x", 1.0f, 0.0f, 200.0, 6.0 },
-            { "bandGainLow -6 -> +6 dB", fourBands, "bandGainLow", -6.0f, 6.0f, 200.0, 3.0 },
-            { "bandGainLoMid -6 -> +6 dB", fourBands, "bandGainLoMid", -6.0f, 6.0f, 750.0, 3.0 },
-            { "bandGainHiMid -6 -> +6 dB", fourBands, "bandGainHiMid", -6.0f, 6.0f, 3000.0, 3.0 },
-            { "bandGainHigh -6 -> +6 dB", fourBands, "bandGainHigh", -6.0f, 6.0f, 12000.0, 3.0 },
-            { "satHarmRedLow 0 -> 1", oneBandDriven, "satHarmRedLow", 0.0f, 1.0f, 200.0, 3.0 },
-            { "satHarmRedLow 1 -> 0", oneBandDriven, "satHarmRedLow", 1.0f, 0.0f, 200.0, 3.0 },
+        const Control* control;
+        int blockSize;
+        bool stagesOn;
+        bool sweep;
+    };
+
+    const Settings oneBand { { "character", 1.0f } };
+    constexpr bool direct = false, throughRamps = true;
+    const Settings fourBands { { "bandCount", 3.0f }, { "character", 1.0f } };
+
+    std::vector<Control> controls()
+    {
+        std::vector<Control> table {
+            { "band gain Low", "bandGainLow", -6.0f, 6.0f, fourBands, 100.0, 0.3, 48000.0, true, direct },
+            { "band gain Lo-Mid", "bandGainLoMid", -6.0f, 6.0f, fourBands, 500.0, 0.3, 48000.0, true, direct },
+            { "band gain Hi-Mid", "bandGainHiMid", -6.0f, 6.0f, fourBands, 2000.0, 0.3, 192000.0, true, direct },
+            { "band gain High", "bandGainHigh", -6.0f, 6.0f, fourBands, 7000.0, 0.3, 192000.0, true, direct },
+            { "output ceiling", "outputCeiling", -12.0f, -0.1f, oneBand, 100.0, 0.5, 48000.0, true, direct },
+            { "mix, ceiling at -6 dB", "mix", 0.0f, 1.0f, { { "outputCeiling", -6.0f }, { "character", 1.0f } }, 100.0, 0.9,
+              48000.0, true, direct },
+            { "lift from 0.1", "lift", 0.1f, 1.0f, oneBand, 100.0, 0.3, 48000.0, false, throughRamps },
+            { "character", "character", -1.0f, 1.0f,
+              { { "tiltAmount", 1.0f }, { "exciterEnabled", 1.0f }, { "exciterAmount", 1.0f } }, 100.0, 0.3, 48000.0, false,
+              throughRamps },
+            { "tilt", "tiltAmount", 0.0f, 1.0f, oneBand, 100.0, 0.3, 48000.0, false, throughRamps },
+            { "exciter amount", "exciterAmount", 0.0f, 1.0f, { { "character", 1.0f }, { "exciterEnabled", 1.0f } }, 100.0,
+              0.3, 48000.0, false, throughRamps },
         };
 
-        // Every value of both equalisers and the output ceiling, each way across its range through
-        // the default chain. A frequency or Q is swept with its gain at +12 dB, so that it shapes
-        // the sound.
-        const auto addBothWays = [&rows] (const std::string& id, float from, float to, const Settings& held)
-        {
-            rows.push_back ({ id + " up", held, id, from, to, 200.0, 3.0 });
-            rows.push_back ({ id + " down", held, id, to, from, 200.0, 3.0 });
-        };
+        // Each band's drive and harmonic reduction with four bands, the tone in the band.
+        const char* suffixes[] { "Low", "LoMid", "HiMid", "High" };
+        const double tones[] { 100.0, 500.0, 2000.0, 7000.0 };
+        const double rates[] { 48000.0, 48000.0, 192000.0, 192000.0 };
 
-        for (const std::string prefix : { "preEq", "postEq" })
+        for (int b = 0; b < 4; ++b)
         {
-            addBothWays (prefix + "LowShelfFreq", 20.0f, 500.0f, { { prefix + "LowShelfGain", 12.0f } });
-            addBothWays (prefix + "LowShelfGain", -12.0f, 12.0f, {});
-            addBothWays (prefix + "BellFreq", 200.0f, 8000.0f, { { prefix + "BellGain", 12.0f } });
-            addBothWays (prefix + "BellGain", -12.0f, 12.0f, {});
-            addBothWays (prefix + "BellQ", 0.1f, 10.0f, { { prefix + "BellGain", 12.0f } });
-            addBothWays (prefix + "HighShelfFreq", 2000.0f, 20000.0f, { { prefix + "HighShelfGain", 12.0f } });
-            addBothWays (prefix + "HighShelfGain", -12.0f, 12.0f, {});
+            const std::string suffix (suffixes[b]);
+            table.push_back ({ "drive " + suffix, "satDrive" + suffix, 0.0f, 1.0f, fourBands, tones[b], 0.1, rates[b], false, throughRamps });
+            table.push_back ({ "harmonic reduction " + suffix, "satHarmRed" + suffix, 0.0f, 1.0f,
+                               { { "bandCount", 3.0f }, { "character", 1.0f }, { "satDrive" + suffix, 1.0f } }, tones[b], 0.3,
+                               rates[b], false, throughRamps });
         }
 
-        addBothWays ("outputCeiling", -12.0f, -0.1f, {});
-        return rows;
+        return table;
+    }
+
+    // The cases this measure cannot tell from a hard switch, left out: a step in the output is
+    // seen only where it stands out from the tone's own steps. The drive of the two upper bands
+    // changes a tone that steps by a quarter of its height from sample to sample (or, at a rate
+    // high enough to slow it, the down-sampling filters spread the jump over several samples);
+    // the High band's harmonic reduction acts on harmonics above the band's own steep tone; and a
+    // sweep down the High band's gain with the stages on, or down the exciter amount, changes the
+    // output by less than the tone's step at each event.
+    bool measurable (const Control& control, bool stagesOn, bool sweep, int blockSize)
+    {
+        if (control.id == "satDriveHiMid" || control.id == "satDriveHigh")
+            return false;
+
+        if (control.id == "satHarmRedHigh")
+            return sweep && blockSize < 512;
+
+        if (control.id == "bandGainHigh")
+            return ! (sweep && stagesOn);
+
+        if (control.id == "exciterAmount")
+            return ! sweep;
+
+        return true;
+    }
+
+    std::vector<MoveCase> moveCases (const std::vector<Control>& table)
+    {
+        std::vector<MoveCase> cases;
+
+        for (const auto& control : table)
+            for (const int blockSize : { 8, 64, 512, 2048 })
+                for (const bool stagesOn : { false, true })
+                    for (const bool sweep : { false, true })
+                        if ((stagesOn || control.actsWithStagesOff) && measurable (control, stagesOn, sweep, blockSize))
+                            cases.push_back ({ &control, blockSize, stagesOn, sweep });
+
+        return cases;
+    }
+
+    std::string describe (const MoveCase& c)
+    {
+        return c.control->name + (c.sweep ? ", swept down over three blocks of " : ", one event up, blocks of ")
+               + std::to_string (c.blockSize) + (c.stagesOn ? ", stages on" : ", stages off");
     }
 
     struct MoveRun
@@ -89,56 +137,171 @@ namespace
         float settledChange; // how much the settled output differs after the move
     };
 
-    MoveRun runMove (const MoveRow& row, bool inLanes)
+    MoveRun runMove (const MoveCase& c, double phase)
     {
-        TolvaneAudioProcessor processor;
-        processor.runBandsInLanes = inLanes;
+        const auto& control = *c.control;
+        const auto fs = control.sampleRate;
+        const auto blockSize = c.blockSize;
 
-        applySettings (processor, row.held);
-        setParameter (processor, row.id, row.from);
+        // Everything the held settings start (the ramps from rest, lift's gate) settles within
+        // three quarters of a second; the longest move (tilt across 18 dB at 1 dB per 50 ms) within
+        // a second of the last event.
+        const auto moveStart = ((int) (0.75 * fs) / 2048 + 1) * 2048;
+        const auto moveLength = c.sweep ? sweepBlocks * blockSize : blockSize;
+        const auto settle = (int) (1.1 * fs);
+        const auto steadyWindow = (int) (0.25 * fs);
+        const auto total = moveStart + moveLength + settle + steadyWindow;
+
+        TolvaneAudioProcessor processor;
+        applySettings (processor, control.held);
+
+        if (control.id != "lift")
+            setParameter (processor, "lift", c.stagesOn ? 1.0f : 0.0f);
+
+        // A single event goes up the range; a sweep comes down it.
+        const auto from = c.sweep ? control.to : control.from;
+        const auto to = c.sweep ? control.from : control.to;
+        setParameter (processor, control.id, from);
         prepare (processor, fs, blockSize);
 
-        const auto output = runSignal (processor, 2, total, blockSize, sine (0.5, row.sineHz, fs), [&] (int blockIndex)
+        // The tone peaks (phase 0) where the move first acts: at its first sample, or for a control
+        // acting through the ramps at the first analysis step after it (every 256 samples; every
+        // block of 256 or more).
+        const auto actsAt = moveStart + (control.followsAnalysis && blockSize < 256 ? 256 - blockSize : 0);
+        const auto tone = [&] (int, int index)
         {
-            const auto k = blockIndex - holdBlocks;
+            return (float) (control.amplitude * std::cos (2.0 * pi * control.sineHz * (index - actsAt) / fs + phase));
+        };
 
-            if (k >= 0 && k < moveBlocks)
-                setParameter (processor, row.id, row.from + (row.to - row.from) * (float) (k + 1) / (float) moveBlocks);
+        const auto firstMoveBlock = moveStart / blockSize;
+        const auto output = runSignal (processor, 2, total, blockSize, tone, [&] (int blockIndex)
+        {
+            const auto k = blockIndex - firstMoveBlock;
+
+            if (! c.sweep && k == 0)
+                setParameter (processor, control.id, to);
+            else if (c.sweep && k >= 0 && k < sweepBlocks)
+                setParameter (processor, control.id, from + (to - from) * (float) (k + 1) / (float) sweepBlocks);
         });
 
         const auto before = moveStart - steadyWindow;
         const auto after = total - steadyWindow;
         const auto steadyStep = juce::jmax (signal_measure::largestStep (output, 0, before, moveStart),
                                             signal_measure::largestStep (output, 0, after, total));
-        const auto moveStep = signal_measure::largestStep (output, 0, moveStart, moveStart + moveBlocks * blockSize + afterMove);
+        const auto moveStep = signal_measure::largestStep (output, 0, moveStart, after);
 
+        // The settled outputs compared over whole periods of the tone.
+        const auto period = fs / control.sineHz;
+        const auto compared = (int) (std::floor (steadyWindow / period) * period);
         float change = 0.0f;
 
-        for (int s = 0; s < steadyWindow; ++s)
+        for (int s = 0; s < compared; ++s)
             change = juce::jmax (change, std::abs (output.getSample (0, after + s) - output.getSample (0, before + s)));
 
         return { steadyStep, moveStep, change };
     }
 }
 
-TEST (ControlMoves, StepsWhileAControlMovesStayNearTheSteadyOutputsSteps)
+TEST (ControlMoves, StepsWhileAControlMovesStayWithinThreeDecibelsOfTheSteadyOutputsSteps)
 {
-    for (const auto& row : moveRows())
+    const auto table = controls();
+
+    for (const auto& c : moveCases (table))
+    {
+        SCOPED_TRACE (describe (c));
+
+        // The point where the move acts sees the tone through the band split and the stages'
+        // delay, so the tone starts at three phases, a sixth of a turn apart: one of them has the
+        // signal there within a twelfth of a turn of its peak.
+        MoveRun worst { 1.0f, 0.0f, 0.0f };
+
+        for (const auto phase : { 0.0, pi / 3.0, 2.0 * pi / 3.0 })
+        {
+            const auto run = runMove (c, phase);
+
+            if (run.moveStep / run.steadyStep > worst.moveStep / worst.steadyStep)
+                worst = run;
+
+            // The move changes the sound (so the case measures something) ...
+            EXPECT_GT (run.settledChange, 1.0e-3f);
+        }
+
+        const auto excessDb = gainToDb (worst.moveStep / worst.steadyStep);
+        std::printf ("  %-72s step %.4f, steady %.4f: %+.1f dB\n", describe (c).c_str(), worst.moveStep, worst.steadyStep,
+                     excessDb);
+
+        // ... without steps beyond 3 dB over the steady output's.
+        EXPECT_LE (excessDb, 3.0);
+    }
+}
+
+// The switches that crossfade between paths while the stages run: lift's gate and the
+// oversampling switch, moved across three blocks of 512.
+TEST (ControlMoves, GateAndPathSwitchesCrossfadeWithoutSteps)
+{
+    struct SwitchRow
+    {
+        std::string name;
+        Settings held;
+        std::string id;
+        float from, to;
+        double limitDb;
+    };
+
+    const Settings fourBandsDriven { { "bandCount", 3.0f }, { "lift", 1.0f }, { "character", 1.0f } };
+    const SwitchRow rows[] {
+        { "lift 0 -> 1", {}, "lift", 0.0f, 1.0f, 3.0 },
+        { "lift 1 -> 0", {}, "lift", 1.0f, 0.0f, 3.0 },
+        { "lift 0 -> 0.005", {}, "lift", 0.0f, 0.005f, 3.0 },
+        { "lift 0 -> 1, four bands, exciter", everythingUp, "lift", 0.0f, 1.0f, 3.0 },
+        { "lift 1 -> 0, four bands, exciter", everythingUp, "lift", 1.0f, 0.0f, 3.0 },
+        { "oversample4x off -> on", fourBandsDriven, "oversample4x", 0.0f, 1.0f, 6.0 },
+        { "oversample4x on -> off", fourBandsDriven, "oversample4x", 1.0f, 0.0f, 6.0 },
+    };
+
+    constexpr double fs = 48000.0;
+    constexpr int blockSize = 512, holdBlocks = 94, moveBlocks = 5;
+    constexpr int moveStart = holdBlocks * blockSize;
+    constexpr int afterMove = (int) (0.3 * fs);
+    constexpr int total = (2 * holdBlocks + moveBlocks) * blockSize;
+    constexpr int steadyWindow = 12000;
+
+    for (const auto& row : rows)
     {
         for (const bool inLanes : { true, false })
         {
             SCOPED_TRACE (testing::Message() << row.name << (inLanes ? ", lanes" : ", band by band"));
 
-            const auto run = runMove (row, inLanes);
-            const auto excessDb = gainToDb (run.moveStep / run.steadyStep);
+            TolvaneAudioProcessor processor;
+            processor.runBandsInLanes = inLanes;
+            applySettings (processor, row.held);
+            setParameter (processor, row.id, row.from);
+            prepare (processor, fs, blockSize);
+
+            const auto output = runSignal (processor, 2, total, blockSize, sine (0.5, 200.0, fs), [&] (int blockIndex)
+            {
+                const auto k = blockIndex - holdBlocks;
+
+                if (k >= 0 && k < moveBlocks)
+                    setParameter (processor, row.id, row.from + (row.to - row.from) * (float) (k + 1) / (float) moveBlocks);
+            });
+
+            const auto before = moveStart - steadyWindow;
+            const auto after = total - steadyWindow;
+            const auto steadyStep = juce::jmax (signal_measure::largestStep (output, 0, before, moveStart),
+                                                signal_measure::largestStep (output, 0, after, total));
+            const auto moveStep = signal_measure::largestStep (output, 0, moveStart, moveStart + moveBlocks * blockSize + afterMove);
+            const auto excessDb = gainToDb (moveStep / steadyStep);
+
+            float change = 0.0f;
+
+            for (int s = 0; s < steadyWindow; ++s)
+                change = juce::jmax (change, std::abs (output.getSample (0, after + s) - output.getSample (0, before + s)));
 
             std::printf ("  %-36s %-12s largest step %.4f, steady %.4f: %+.1f dB\n", row.name.c_str(),
-                         inLanes ? "lanes" : "band by band", run.moveStep, run.steadyStep, excessDb);
+                         inLanes ? "lanes" : "band by band", moveStep, steadyStep, excessDb);
 
-            // The move changes the sound (so the row measures something) ...
-            EXPECT_GT (run.settledChange, 1.0e-3f);
-
-            // ... without steps beyond the limit.
+            EXPECT_GT (change, 1.0e-3f);
             EXPECT_LE (excessDb, row.limitDb);
         }
     }

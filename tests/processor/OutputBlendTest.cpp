@@ -65,33 +65,40 @@ TEST (OutputBlend, MixChangesAndBypassSwitchesDoNotClick)
     }
 }
 
-TEST (OutputBlend, MixRampsAcrossTheBlockFromThePreviousValue)
+TEST (OutputBlend, MixMovesInAStraightLineOverTwentyMillisecondsWhateverTheBlocks)
 {
     // With the input in both channels equal, processed and dry at mix 1 and mix 0 bound the
-    // result: inside a block that moves the mix from 1 to 0, sample s carries the mix
-    // 1 - (s + 1) / n of the processed signal.
-    TolvaneAudioProcessor wet, dry, ramped;
-    setParameter (dry, "mix", 0.0f);
-
-    for (auto* p : { &wet, &dry, &ramped })
-        prepare (*p, fs, 256);
-
-    for (int k = 0; k < 3; ++k)
+    // result: k samples after the mix is set from 1 to 0, the output carries the mix 1 - k / 960 of
+    // the processed signal (20 ms at 48 kHz), and from sample 960 on the dry signal alone.
+    for (const int block : { 8, 256, 2048 })
     {
-        if (k == 2)
-            setParameter (ramped, "mix", 0.0f);
+        SCOPED_TRACE (block);
+        TolvaneAudioProcessor wet, dry, ramped;
+        setParameter (dry, "mix", 0.0f);
 
-        auto input = signal_measure::makeNoise (2, 256, 0.4f, 50 + k);
-        auto w = input, d = input, r = input;
-        process (wet, w);
-        process (dry, d);
-        process (ramped, r);
+        for (auto* p : { &wet, &dry, &ramped })
+            prepare (*p, fs, block);
 
-        for (int s = 0; s < 256; ++s)
+        const auto moveStart = 2 * 2048;
+
+        for (int start = 0; start < moveStart + 1200 + block; start += block)
         {
-            const auto m = k < 2 ? 1.0f : 1.0f - (float) (s + 1) / 256.0f;
-            ASSERT_NEAR (r.getSample (0, s), (w.getSample (0, s) - d.getSample (0, s)) * m + d.getSample (0, s), 1.0e-6f)
-                << "block " << k << ", sample " << s;
+            if (start == moveStart)
+                setParameter (ramped, "mix", 0.0f);
+
+            auto input = signal_measure::makeNoise (2, block, 0.4f, 50 + start);
+            auto w = input, d = input, r = input;
+            process (wet, w);
+            process (dry, d);
+            process (ramped, r);
+
+            for (int s = 0; s < block; ++s)
+            {
+                const auto k = start + s + 1 - moveStart;
+                const auto m = k <= 0 ? 1.0f : 1.0f - (float) std::min (k, 960) / 960.0f;
+                ASSERT_NEAR (r.getSample (0, s), (w.getSample (0, s) - d.getSample (0, s)) * m + d.getSample (0, s), 1.0e-6f)
+                    << "sample " << start + s;
+            }
         }
     }
 }

@@ -32,7 +32,7 @@ TEST (OutputCeiling, AtRestEverySampleIsSoftLimitedBelowTheCeiling)
             SCOPED_TRACE (testing::Message() << ceilingDb << " dB" << (inLanes ? ", in lanes" : ""));
 
             OutputCeiling ceiling;
-            ceiling.prepare (ceilingDb, inLanes);
+            ceiling.prepare (48000.0, ceilingDb, inLanes);
             EXPECT_FLOAT_EQ (ceiling.getGain(), (float) dbToGain (ceilingDb));
 
             const auto input = signal_measure::makeNoise (2, 1000, 3.0f, 9);
@@ -46,47 +46,51 @@ TEST (OutputCeiling, AtRestEverySampleIsSoftLimitedBelowTheCeiling)
     }
 }
 
-TEST (OutputCeiling, ANewCeilingMovesAcrossTheBlockInEqualStepsAndLandsOnIt)
+TEST (OutputCeiling, ANewCeilingMovesInEqualStepsOverTwentyMillisecondsWhateverTheBlocks)
 {
     struct Move
     {
         float fromDb, toDb;
-        int numSamples;
+        double sampleRate;
+        int blockSize;
     };
 
-    const Move moves[] { { -12.0f, -0.1f, 256 }, { -0.1f, -12.0f, 100 }, { -6.0f, -6.5f, 1 }, { -3.0f, -9.0f, 700 } };
+    // 20 ms: 960 samples at 48 kHz, 882 at 44.1 kHz, 1920 at 96 kHz.
+    const Move moves[] { { -12.0f, -0.1f, 48000.0, 256 }, { -0.1f, -12.0f, 48000.0, 8 }, { -6.0f, -6.5f, 44100.0, 1 },
+                         { -3.0f, -9.0f, 96000.0, 2048 }, { -3.0f, -9.0f, 48000.0, 4096 } };
 
     for (const bool inLanes : { false, true })
     {
         for (const auto& move : moves)
         {
-            SCOPED_TRACE (testing::Message() << move.fromDb << " -> " << move.toDb << " dB in " << move.numSamples
-                                             << " samples" << (inLanes ? ", in lanes" : ""));
+            SCOPED_TRACE (testing::Message() << move.fromDb << " -> " << move.toDb << " dB at " << move.sampleRate
+                                             << " Hz in blocks of " << move.blockSize << (inLanes ? ", in lanes" : ""));
 
             OutputCeiling ceiling;
-            ceiling.prepare (move.fromDb, inLanes);
+            ceiling.prepare (move.sampleRate, move.fromDb, inLanes);
 
             const auto from = OutputCeiling::gainFor (move.fromDb), to = OutputCeiling::gainFor (move.toDb);
-            const auto n = move.numSamples;
-            const auto step = (double) (to - from) / n;
+            const auto length = (int) std::round (move.sampleRate * 0.02);
+            const auto step = (double) (to - from) / length;
+            const auto total = length + 2 * move.blockSize + 64;
 
-            auto block = beyondTheCeiling (n);
-            ceiling.process (block, n, move.toDb);
-
-            for (int s = 0; s < n; ++s)
+            for (int start = 0; start < total; start += move.blockSize)
             {
-                ASSERT_NEAR (block.getSample (0, s), from + step * (s + 1), 1.0e-6) << s;
-                ASSERT_EQ (block.getSample (1, s), -block.getSample (0, s)) << s;
+                auto block = beyondTheCeiling (move.blockSize);
+                ceiling.process (block, move.blockSize, move.toDb);
+
+                for (int s = 0; s < move.blockSize; ++s)
+                {
+                    const auto k = start + s + 1; // samples into the move
+
+                    if (k < length)
+                        ASSERT_NEAR (block.getSample (0, s), from + step * k, 1.0e-6) << k;
+                    else
+                        ASSERT_EQ (block.getSample (0, s), to) << k << ": lands on the new ceiling and holds it";
+
+                    ASSERT_EQ (block.getSample (1, s), -block.getSample (0, s)) << k;
+                }
             }
-
-            EXPECT_EQ (block.getSample (0, n - 1), to) << "the last sample lands on the new ceiling";
-
-            // The next block at the same value holds it throughout.
-            auto next = beyondTheCeiling (64);
-            ceiling.process (next, 64, move.toDb);
-
-            for (int s = 0; s < 64; ++s)
-                ASSERT_EQ (next.getSample (0, s), to) << s;
         }
     }
 }
@@ -94,7 +98,7 @@ TEST (OutputCeiling, ANewCeilingMovesAcrossTheBlockInEqualStepsAndLandsOnIt)
 TEST (OutputCeiling, HoldFollowsTheValueWithoutARamp)
 {
     OutputCeiling ceiling;
-    ceiling.prepare (-0.3f, false);
+    ceiling.prepare (48000.0, -0.3f, false);
     ceiling.hold (-9.0f);
 
     auto block = beyondTheCeiling (32);
@@ -117,8 +121,8 @@ namespace
 TEST_P (OutputCeilingLanesTest, MovingOrNotTheLaneTanhGivesTheLibrarysBits)
 {
     OutputCeiling lanes, library;
-    lanes.prepare (-0.3f, true);
-    library.prepare (-0.3f, false);
+    lanes.prepare (48000.0, -0.3f, true);
+    library.prepare (48000.0, -0.3f, false);
 
     juce::Random random (23);
     auto ceilingDb = -0.3f;

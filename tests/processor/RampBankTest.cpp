@@ -23,15 +23,19 @@ namespace
                          s.exciterAmount, s.exciterSwitch);
     }
 
-    // Every slot at rest at 0 with the given rate, and the Tube curve.
+    // Every slot at rest at 0 with the Tube curve; the ramped slots move at the given rate, the
+    // direct ones jump.
     void expectAtRest (const RampBank& bank, float rate)
     {
-        for (const auto& ramp : bank.ramps)
+        for (const auto slot : { RampSlot::Drive, RampSlot::HarmonicReduction, RampSlot::Tilt,
+                                 RampSlot::ExciterAmount, RampSlot::ExciterOn })
         {
-            EXPECT_EQ (ramp.ratePerSample, rate);
-            EXPECT_EQ (ramp.current, 0.0f);
-            EXPECT_EQ (ramp.target, 0.0f);
-            EXPECT_TRUE (ramp.reached);
+            const auto& ramp = bank[slot];
+            const auto ramped = slot == RampSlot::Drive || slot == RampSlot::Tilt || slot == RampSlot::ExciterAmount;
+            EXPECT_EQ (ramp.getRate(), ramped ? rate : 0.0f);
+            EXPECT_EQ (ramp.current(), 0.0f);
+            EXPECT_EQ (ramp.target(), 0.0f);
+            EXPECT_FALSE (ramp.isMoving());
         }
 
         EXPECT_EQ (bank.modeIndex, 0);
@@ -40,7 +44,10 @@ namespace
     void scramble (RampBank& bank)
     {
         for (auto& ramp : bank.ramps)
-            ramp = { 0.4f, -2.0f, 0.125f, false };
+        {
+            ramp.jumpTo (0.4f);
+            ramp.moveTo (-2.0f);
+        }
 
         bank.modeIndex = 4;
     }
@@ -49,7 +56,13 @@ namespace
 TEST (RampBank, StartsAtRest)
 {
     RampBank bank;
-    expectAtRest (bank, 0.0f);
+    for (const auto& ramp : bank.ramps)
+    {
+        EXPECT_EQ (ramp.current(), 0.0f);
+        EXPECT_FALSE (ramp.isMoving());
+    }
+
+    EXPECT_EQ (bank.modeIndex, 0);
     EXPECT_EQ (&bank[RampSlot::Tilt], &bank.ramps[2]);
     EXPECT_EQ (&bank[RampSlot::ExciterOn], &bank.ramps[4]);
 }
@@ -83,74 +96,89 @@ TEST (RampBank, RestKeepsTheRate)
     scramble (bank);
     bank.rest();
 
-    expectAtRest (bank, 0.125f);
+    expectAtRest (bank, (float) (1.0 / 2205.0));
 }
 
-TEST (RampBank, DriveReachesOneExactlyInTheFifthBlockOf512At44100)
+TEST (RampBank, DriveMovesOneUnitPerFiftyMillisecondsSampleBySampleAndLandsExactly)
 {
+    // At 44100 Hz one unit takes 2205 samples: a drive from 0 to 1 is under way for 2204 samples
+    // and lands exactly on 1 in sample 2205, whatever blocks the samples come in.
+    for (const int blockSize : { 1, 8, 512, 2048, 4096 })
+    {
+        SCOPED_TRACE (blockSize);
+        RampBank bank;
+        bank.reset (44100.0);
+        setTargets (bank, neutral, {});
+
+        const auto& drive = bank[RampSlot::Drive];
+        EXPECT_EQ (drive.target(), 1.0f);
+        EXPECT_TRUE (drive.isMoving());
+
+        float previous = 0.0f, largestStep = 0.0f;
+        int samplesBelowOne = 0;
+
+        for (int start = 0; start < 3000; start += blockSize)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto value = drive.valueAt (i + 1);
+                largestStep = std::max (largestStep, value - previous);
+                EXPECT_GE (value, previous);
+                samplesBelowOne += value < 1.0f ? 1 : 0;
+                previous = value;
+            }
+
+            bank.advance (blockSize);
+        }
+
+        EXPECT_EQ (samplesBelowOne, 2204);
+        EXPECT_EQ (drive.current(), 1.0f);
+        EXPECT_FALSE (drive.isMoving());
+        EXPECT_NEAR (largestStep, 1.0f / 2205.0f, 1.0e-6f);
+
+        // 512 samples into the move the drive is 512 / 2205 of the way.
+        RampBank again;
+        again.reset (44100.0);
+        setTargets (again, neutral, {});
+        EXPECT_NEAR (again[RampSlot::Drive].valueAt (512), 0.2322f, 1e-4f);
+    }
+
+    // And back down to 0, landing exactly on it.
     RampBank bank;
     bank.reset (44100.0);
     setTargets (bank, neutral, {});
-
-    auto& drive = bank[RampSlot::Drive];
-    EXPECT_EQ (drive.target, 1.0f);
-    EXPECT_FALSE (drive.reached);
-
-    const auto step = 512.0f * (float) (1.0 / 2205.0);
-    auto expected = 0.0f;
-
-    for (int block = 1; block <= 4; ++block)
-    {
-        bank.advance (512);
-        expected = expected + step;
-        EXPECT_EQ (drive.current, expected) << block;
-
-        if (block == 1)
-        {
-            EXPECT_NEAR (drive.current, 0.2322f, 1e-4f); // 512 / 2205 of the way
-        }
-        EXPECT_LT (drive.current, 1.0f);
-        EXPECT_FALSE (drive.reached);
-    }
-
-    bank.advance (512);
-    EXPECT_EQ (drive.current, 1.0f);
-    EXPECT_TRUE (drive.reached);
-
-    bank.advance (512);
-    EXPECT_EQ (drive.current, 1.0f);
-
-    // And back down to 0, landing exactly on it.
+    bank.advance (2205);
     setTargets (bank, neutral, { 1.0f, 1.0f, 0.0f });
-    for (int block = 0; block < 5; ++block)
-        bank.advance (512);
-
-    EXPECT_EQ (drive.current, 0.0f);
-    EXPECT_TRUE (drive.reached);
+    bank.advance (2204);
+    EXPECT_GT (bank[RampSlot::Drive].current(), 0.0f);
+    bank.advance (1);
+    EXPECT_EQ (bank[RampSlot::Drive].current(), 0.0f);
+    EXPECT_FALSE (bank[RampSlot::Drive].isMoving());
 }
 
-TEST (RampBank, AtRateOneABlockOf18SamplesCoversTheWholeTiltRange)
+TEST (RampBank, AtRateOneEighteenSamplesCoverTheWholeTiltRange)
 {
     RampBank bank;
     bank.reset (0.0);
 
     setTargets (bank, neutral, { 1.0f, -1.0f });
     bank.advance (18);
-    EXPECT_EQ (bank[RampSlot::Tilt].current, -6.0f); // crest 0: character -1 gives -6 dB
+    EXPECT_EQ (bank[RampSlot::Tilt].current(), -6.0f); // crest 0: character -1 gives -6 dB
 
     const AnalysisSnapshot fullCrest { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
     setTargets (bank, fullCrest, { 1.0f, -1.0f });
     bank.advance (18);
-    EXPECT_EQ (bank[RampSlot::Tilt].current, -9.0f);
+    EXPECT_EQ (bank[RampSlot::Tilt].current(), -9.0f);
 
     setTargets (bank, fullCrest, { 1.0f, 1.0f });
+    EXPECT_EQ (bank[RampSlot::Tilt].valueAt (1), -8.0f);
     bank.advance (17);
-    EXPECT_EQ (bank[RampSlot::Tilt].current, 8.0f);
-    EXPECT_FALSE (bank[RampSlot::Tilt].reached);
+    EXPECT_EQ (bank[RampSlot::Tilt].current(), 8.0f);
+    EXPECT_TRUE (bank[RampSlot::Tilt].isMoving());
 
     bank.advance (18);
-    EXPECT_EQ (bank[RampSlot::Tilt].current, 9.0f);
-    EXPECT_TRUE (bank[RampSlot::Tilt].reached);
+    EXPECT_EQ (bank[RampSlot::Tilt].current(), 9.0f);
+    EXPECT_FALSE (bank[RampSlot::Tilt].isMoving());
 }
 
 TEST (RampBank, ModeThresholds)
@@ -190,14 +218,14 @@ TEST (RampBank, AnalysisFactorScalesTheDriveWithinPointThreeToOne)
         RampBank bank;
         bank.reset (48000.0);
         setTargets (bank, { row.midRatio, row.flatness, 0.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, 0.8f });
-        EXPECT_EQ (bank[RampSlot::Drive].target, (1.0f * 0.8f) * row.factor);
+        EXPECT_EQ (bank[RampSlot::Drive].target(), (1.0f * 0.8f) * row.factor);
     }
 
     // With the analyser's fallback figures (no mid energy, full flatness) a full drive lands at 0.7.
     RampBank bank;
     bank.reset (48000.0);
     setTargets (bank, { 0.0f, 1.0f, 0.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, 1.0f });
-    EXPECT_NEAR (bank[RampSlot::Drive].target, 0.7f, 1e-6f);
+    EXPECT_NEAR (bank[RampSlot::Drive].target(), 0.7f, 1e-6f);
 }
 
 TEST (RampBank, TargetsFollowLiftCharacterAndTheAnalysis)
@@ -234,18 +262,18 @@ TEST (RampBank, TargetsFollowLiftCharacterAndTheAnalysis)
         settings.exciterSwitch = 1.0f;
         setTargets (bank, row.snapshot, settings);
 
-        EXPECT_EQ (bank[RampSlot::Drive].target, row.drive);
-        EXPECT_EQ (bank[RampSlot::Tilt].target, row.tilt);
-        EXPECT_EQ (bank[RampSlot::ExciterAmount].target, row.exciter);
+        EXPECT_EQ (bank[RampSlot::Drive].target(), row.drive);
+        EXPECT_EQ (bank[RampSlot::Tilt].target(), row.tilt);
+        EXPECT_EQ (bank[RampSlot::ExciterAmount].target(), row.exciter);
 
         // Set directly whatever the lift: harmonic reduction, the exciter switch and the curve.
-        EXPECT_EQ (bank[RampSlot::HarmonicReduction].current, 0.35f);
-        EXPECT_EQ (bank[RampSlot::ExciterOn].current, 1.0f);
+        EXPECT_EQ (bank[RampSlot::HarmonicReduction].current(), 0.35f);
+        EXPECT_EQ (bank[RampSlot::ExciterOn].current(), 1.0f);
         EXPECT_EQ (bank.modeIndex, 5);
 
-        // The ramped slots have not moved yet: they move only in advance().
-        EXPECT_EQ (bank[RampSlot::Drive].current, 0.0f);
-        EXPECT_EQ (bank[RampSlot::Drive].reached, row.drive == 0.0f);
+        // The ramped slots start from where they stand: the block's first sample is one step on.
+        EXPECT_EQ (bank[RampSlot::Drive].current(), 0.0f);
+        EXPECT_EQ (bank[RampSlot::Drive].isMoving(), row.drive != 0.0f);
     }
 }
 
@@ -255,26 +283,27 @@ TEST (RampBank, DirectSlotsJumpToTheirValueAndRampedSlotsAtTheirTargetStayAtRest
     bank.reset (48000.0);
 
     for (auto slot : { RampSlot::HarmonicReduction, RampSlot::ExciterOn })
-        bank[slot] = { 0.3f, 0.9f, bank[slot].ratePerSample, false };
+        bank[slot].jumpTo (0.3f);
 
-    bank[RampSlot::Drive] = { 0.25f, 0.0f, bank[RampSlot::Drive].ratePerSample, false };
+    bank[RampSlot::Drive].jumpTo (0.25f);
 
     // Drive target (lift 0.5 x drive 0.5) x 1 = 0.25: equal to the current value.
     setTargets (bank, neutral, { 0.5f, 1.0f, 0.5f, 0.0f, 0.6f, 0.0f, 0.0f, 0.0f });
 
-    EXPECT_EQ (bank[RampSlot::HarmonicReduction].current, 0.6f);
-    EXPECT_EQ (bank[RampSlot::HarmonicReduction].target, 0.6f);
-    EXPECT_TRUE (bank[RampSlot::HarmonicReduction].reached);
-    EXPECT_EQ (bank[RampSlot::ExciterOn].current, 0.0f);
-    EXPECT_TRUE (bank[RampSlot::ExciterOn].reached);
+    EXPECT_EQ (bank[RampSlot::HarmonicReduction].current(), 0.6f);
+    EXPECT_EQ (bank[RampSlot::HarmonicReduction].target(), 0.6f);
+    EXPECT_FALSE (bank[RampSlot::HarmonicReduction].isMoving());
+    EXPECT_EQ (bank[RampSlot::ExciterOn].current(), 0.0f);
+    EXPECT_FALSE (bank[RampSlot::ExciterOn].isMoving());
 
-    EXPECT_TRUE (bank[RampSlot::Drive].reached);
+    EXPECT_FALSE (bank[RampSlot::Drive].isMoving());
     bank.advance (4800);
-    EXPECT_EQ (bank[RampSlot::Drive].current, 0.25f);
+    EXPECT_EQ (bank[RampSlot::Drive].current(), 0.25f);
 
-    // A NaN target never counts as reached.
+    // A target that is not a number is taken at once rather than approached for ever.
     setTargets (bank, neutral, { 1.0f, 1.0f, std::numeric_limits<float>::quiet_NaN() });
-    EXPECT_FALSE (bank[RampSlot::Drive].reached);
+    EXPECT_FALSE (bank[RampSlot::Drive].isMoving());
+    EXPECT_TRUE (std::isnan (bank[RampSlot::Drive].current()));
 }
 
 TEST (RampBank, RampsMoveIndependentlyAndLandOnTheirTargets)
@@ -283,24 +312,23 @@ TEST (RampBank, RampsMoveIndependentlyAndLandOnTheirTargets)
     bank.reset (48000.0);
     setTargets (bank, neutral, { 1.0f, 1.0f, 0.5f, 0.0f, 0.7f, 0.5f, 0.25f, 1.0f });
 
-    // Drive 0.5, tilt 3 dB, exciter 0.25, at 1/2400 per sample: 0.3 units per block of 720.
-    const auto step = 720.0f * (float) (1.0 / 2400.0);
+    // Drive 0.5, tilt 3 dB, exciter 0.25, at 1/2400 per sample: 0.3 units per 720 samples.
+    bank.advance (720);
+    EXPECT_NEAR (bank[RampSlot::Drive].current(), 0.3f, 1.0e-6f);
+    EXPECT_NEAR (bank[RampSlot::Tilt].current(), 0.3f, 1.0e-6f);
+    EXPECT_EQ (bank[RampSlot::ExciterAmount].current(), 0.25f);
+    EXPECT_FALSE (bank[RampSlot::ExciterAmount].isMoving());
 
     bank.advance (720);
-    EXPECT_EQ (bank[RampSlot::Drive].current, step);
-    EXPECT_EQ (bank[RampSlot::Tilt].current, step);
-    EXPECT_EQ (bank[RampSlot::ExciterAmount].current, 0.25f);
-    EXPECT_TRUE (bank[RampSlot::ExciterAmount].reached);
+    EXPECT_EQ (bank[RampSlot::Drive].current(), 0.5f);
+    EXPECT_FALSE (bank[RampSlot::Drive].isMoving());
+    EXPECT_NEAR (bank[RampSlot::Tilt].current(), 0.6f, 1.0e-6f);
+    EXPECT_TRUE (bank[RampSlot::Tilt].isMoving());
 
-    bank.advance (720);
-    EXPECT_EQ (bank[RampSlot::Drive].current, 0.5f);
-    EXPECT_TRUE (bank[RampSlot::Drive].reached);
-    EXPECT_EQ (bank[RampSlot::Tilt].current, step + step);
-    EXPECT_FALSE (bank[RampSlot::Tilt].reached);
-
-    for (int block = 2; block < 11; ++block)
-        bank.advance (720);
-
-    EXPECT_EQ (bank[RampSlot::Tilt].current, 3.0f);
-    EXPECT_TRUE (bank[RampSlot::Tilt].reached);
+    // 3 dB take 7200 samples.
+    bank.advance (7200 - 1440 - 1);
+    EXPECT_LT (bank[RampSlot::Tilt].current(), 3.0f);
+    bank.advance (1);
+    EXPECT_EQ (bank[RampSlot::Tilt].current(), 3.0f);
+    EXPECT_FALSE (bank[RampSlot::Tilt].isMoving());
 }
