@@ -48,3 +48,41 @@ void DesignGlide::advance (int numSamples) noexcept
     if (isMoving())
         position = std::min (length, position + std::max (0, numSamples));
 }
+
+int DesignGlide::stepEndOf (int glidePosition) const noexcept
+{
+    return std::min (length, (glidePosition / designStep + 1) * designStep);
+}
+
+int DesignGlide::stretchFrom (int offset, int available) const noexcept
+{
+    const auto p = position + offset;
+
+    if (p >= length)
+        return available;
+
+    return std::min (available, stepEndOf (p) - p);
+}
+
+float DesignGlide::designValueFor (int offset) const noexcept
+{
+    const auto p = position + offset;
+    return p >= length ? to : valueAt (stepEndOf (p) - position);
+}
+
+bool DesignGlide::stepStartsAt (int offset) const noexcept
+{
+    const auto p = position + offset;
+    return p < length && p % designStep == 0;
+}
+
+float DesignGlide::stepFractionAfter (int offset) const noexcept
+{
+    const auto p = position + offset;
+
+    if (p >= length)
+        return 1.0f;
+
+    const auto stepStart = p - p % designStep;
+    return (float) (p + 1 - stepStart) / (float) (stepEndOf (p) - stepStart);
+}

@@ -1,9 +1,14 @@
 #pragma once
 
-// A filter's design value moving to a new value over about 20 ms instead of in one step: linearly
-// from the value it has when the new one arrives, in whole samples, landing exactly on the new
-// value. The owner redesigns its filter from valueAt() in short stretches while the value moves;
-// at rest valueAt() is exactly the last value given.
+// A filter's design value moving to a new value over glideSeconds instead of in one step:
+// linearly from the value it has when the new one arrives, in whole samples, landing exactly on the
+// new value. The glide's position is counted in samples from its start, whatever the blocks it is
+// cut into, and so are its design points: the glide is cut into steps of designStep samples from
+// its start, and a filter that follows it is designed at the end point of each step (the last
+// step's end point is the new value itself). The owner either runs each step on the design of its
+// end point (designValueFor, stretchFrom) or moves its coefficients sample by sample from the
+// design in force at the step's start to that end point's design (stepStartsAt,
+// stepFractionAfter). At rest valueAt() and designValueFor() are exactly the last value given.
 //
 // Real-time rules: plain values; nothing allocates, locks or waits.
 class DesignGlide
@@ -21,6 +26,9 @@ public:
 
     bool isMoving() const noexcept { return position < length; }
 
+    // True when the glide still moves at the sample offset samples into the current block.
+    bool isMovingAt (int offset) const noexcept { return position + offset < length; }
+
     // The value offset samples after the start of the current block.
     float valueAt (int offset) const noexcept;
 
@@ -30,9 +38,31 @@ public:
     // Moves on by a block of numSamples.
     void advance (int numSamples) noexcept;
 
+    //==============================================================================================
+    // The samples from offset (within the current block) to the end of the step that sample lies
+    // in, at most available: all of available once the glide is over at offset.
+    int stretchFrom (int offset, int available) const noexcept;
+
+    // The value at the end point of the step that the sample at offset lies in: exactly the target
+    // on the last step and at rest.
+    float designValueFor (int offset) const noexcept;
+
+    // True when the sample at offset is the first of a step of a moving glide.
+    bool stepStartsAt (int offset) const noexcept;
+
+    // How far the step that the sample at offset lies in has come once that sample has run, from
+    // just above 0 to exactly 1 on the step's last sample; 1 at rest.
+    float stepFractionAfter (int offset) const noexcept;
+
+    // The samples one glide takes at the prepared rate.
+    int getLength() const noexcept { return length; }
+
     static constexpr double glideSeconds = 0.02;
+    static constexpr int designStep = 32;
 
 private:
+    int stepEndOf (int glidePosition) const noexcept;
+
     float from = 0.0f, to = 0.0f;
     int length = 1;
     int position = 1; // samples into the glide; length at rest
