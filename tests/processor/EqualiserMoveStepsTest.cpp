@@ -1,7 +1,7 @@
 // Moving an equaliser value while a tone plays must not put steps into the output that the tone
 // and the setting do not make themselves. Each case holds a setting until the chain has settled,
 // moves one of the fourteen equaliser values across its whole range, either in one host event or
-// in a sweep with a new value in every block, holds the new value, and compares the largest
+// in a sweep with a new value in each of five blocks, holds the new value, and compares the largest
 // sample-to-sample step while the value moves (and the equaliser glides after it) with the largest
 // step of the settled output before and after. Every value runs at host blocks of 8, 64, 512 and
 // 2048 samples, with the band stages off (lift 0, where a pure tone shows any step) and on
@@ -24,7 +24,7 @@ namespace
 {
     constexpr double fs = 48000.0;
     constexpr int settleSamples = 19200;  // 0.4 s: the chain settles on the held setting
-    constexpr int sweepSamples = 2400;    // a sweep lasts at least 50 ms, and at least five blocks
+    constexpr int sweepBlocks = 5;        // a sweep sets a new value in each of five blocks
     constexpr int glideSamples = 4800;    // 0.1 s after the last event: the glide and what follows it
     constexpr int steadyWindow = 4800;    // the settled output before and after, 0.1 s each
 
@@ -74,7 +74,7 @@ namespace
 
         const auto blocksOf = [&c] (int samples) { return (samples + c.blockSize - 1) / c.blockSize; };
         const auto moveBlock = blocksOf (settleSamples);
-        const auto moveBlocks = c.sweep ? juce::jmax (5, blocksOf (sweepSamples)) : 1;
+        const auto moveBlocks = c.sweep ? sweepBlocks : 1;
         const auto endBlock = moveBlock + moveBlocks + blocksOf (glideSamples + steadyWindow);
 
         const auto moveStart = moveBlock * c.blockSize;
