@@ -86,3 +86,20 @@ float DesignGlide::stepFractionAfter (int offset) const noexcept
     const auto stepStart = p - p % designStep;
     return (float) (p + 1 - stepStart) / (float) (stepEndOf (p) - stepStart);
 }
+
+//==================================================================================================
+void DesignGlideSet::addIfMoving (const DesignGlide& glide) noexcept
+{
+    if (glide.isMoving() && count < maxGlides)
+        glides[(size_t) count++] = &glide;
+}
+
+int DesignGlideSet::stretchFrom (int offset, int available) const noexcept
+{
+    auto length = available;
+
+    for (int i = 0; i < count; ++i)
+        length = std::min (length, glides[(size_t) i]->stretchFrom (offset, available));
+
+    return length;
+}

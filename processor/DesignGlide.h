@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 // A filter's design value moving to a new value over glideSeconds instead of in one step:
 // linearly from the value it has when the new one arrives, in whole samples, landing exactly on the
 // new value. The glide's position is counted in samples from its start, whatever the blocks it is
@@ -66,4 +68,30 @@ private:
     float from = 0.0f, to = 0.0f;
     int length = 1;
     int position = 1; // samples into the glide; length at rest
+};
+
+// The design points of a few glides whose filters run side by side in the same stretches (the
+// bands' harmonic shelves, which the band engine runs in one pass): a stretch ends at the next
+// design point of any glide that moves. Empty, a block runs whole.
+//
+// Real-time rules: plain values; nothing allocates, locks or waits.
+class DesignGlideSet
+{
+public:
+    static constexpr int maxGlides = 4;
+
+    void clear() noexcept { count = 0; }
+
+    // Adds the glide when it moves in the current block (and there is room).
+    void addIfMoving (const DesignGlide& glide) noexcept;
+
+    bool isEmpty() const noexcept { return count == 0; }
+
+    // The samples from offset (within the current block) to the next design point of any glide,
+    // at most available.
+    int stretchFrom (int offset, int available) const noexcept;
+
+private:
+    std::array<const DesignGlide*, maxGlides> glides {};
+    int count = 0;
 };

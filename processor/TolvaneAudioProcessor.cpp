@@ -421,14 +421,16 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
 void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int numChannels, int n, int numBands,
                                           float lift, float exciterEnabled, const std::array<float, 4>& bandGains)
 {
-    bool anyShelfGlides = false;
+    DesignGlideSet shelfGlides;
 
     for (size_t b = 0; b < bands.size(); ++b)
     {
         if (b < (size_t) numBands)
         {
             bands[b].beginBlock (lift, bandGains[b]);
-            anyShelfGlides = anyShelfGlides || bands[b].saturation.shelfGlides();
+
+            if (bands[b].saturation.shelfGlides())
+                shelfGlides.addIfMoving (bands[b].saturation.shelfGlide());
         }
         else
         {
@@ -436,10 +438,11 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
         }
     }
 
-    // While any band's harmonic reduction glides, every band runs its shelves in the same short
-    // stretches, so the band engine can run all its lanes in them.
+    // While any band's harmonic reduction glides, every band runs its shelves in the same
+    // stretches, cut at every moving glide's design points, so the band engine can run all its
+    // lanes in them.
     for (auto& band : bands)
-        band.saturation.shelvesInSubBlocks = anyShelfGlides;
+        band.saturation.shelfStretches = shelfGlides;
 
     if (bandEngineActive && bandEngine.canProcess (numChannels))
     {
