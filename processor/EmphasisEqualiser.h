@@ -27,11 +27,14 @@
 // values with hold, design straight at the values.
 //
 // With the chain in lanes the three sections run in one pass (LaneEqualiser) on the designs held
-// in the JUCE filters, bit-identical to running the filters one after the other.
+// in the JUCE filters, bit-identical to running the filters one after the other. While the
+// coefficients move, the filters run one sample at a time on each sample's coefficients, and the
+// lanes repeat exactly that.
 //
 // Real-time rules: prepare() allocates (the filters' channels, the lane frame buffer). process()
 // and hold() allocate nothing: every design is an array design copied into the filter's existing
-// coefficient object, and the lane frame buffer grows only for a block longer than any before.
+// coefficient object, a moving sample's coefficients are written into the same objects from a
+// fixed table, and the lane frame buffer grows only for a block longer than any before.
 // reset() clears the running states and allocates nothing. No lock anywhere.
 class EmphasisEqualiser
 {
