@@ -37,17 +37,18 @@ namespace
     };
 
     // A frequency or Q moves with its gain at +12 dB, so that it shapes the sound. The tones are
-    // where a redesign of that filter is heard: 200 Hz (-12 dBFS) under the high shelf and the
-    // bell's Q; 40 Hz under the bell's frequency and gain, whose redesigns hardly touch 200 Hz;
-    // 20 Hz under the low shelf, whose redesigns show as steps only on a tone that slow.
+    // where a redesign of that filter is heard: 200 Hz under the high shelf and the bell's Q; 40 Hz
+    // under the bell's frequency and gain, whose redesigns hardly touch 200 Hz; 20 Hz under the low
+    // shelf, whose redesigns show as steps only on a tone that slow. At -26 dBFS the stages, when
+    // on, add few harmonics of their own, whose steps would hide a jump.
     const std::vector<ValueRow> valueRows {
-        { "LowShelfFreq",  20.0f,   500.0f,   { { "LowShelfGain", 12.0f } },  20.0,  0.25 },
-        { "LowShelfGain",  -12.0f,  12.0f,    {},                             20.0,  0.25 },
-        { "BellFreq",      200.0f,  8000.0f,  { { "BellGain", 12.0f } },      40.0,  0.25 },
-        { "BellGain",      -12.0f,  12.0f,    {},                             40.0,  0.25 },
-        { "BellQ",         0.1f,    10.0f,    { { "BellGain", 12.0f } },      200.0, 0.25 },
-        { "HighShelfFreq", 2000.0f, 20000.0f, { { "HighShelfGain", 12.0f } }, 200.0, 0.25 },
-        { "HighShelfGain", -12.0f,  12.0f,    {},                             200.0, 0.25 },
+        { "LowShelfFreq",  20.0f,   500.0f,   { { "LowShelfGain", 12.0f } },  20.0,  0.05 },
+        { "LowShelfGain",  -12.0f,  12.0f,    {},                             20.0,  0.05 },
+        { "BellFreq",      200.0f,  8000.0f,  { { "BellGain", 12.0f } },      40.0,  0.05 },
+        { "BellGain",      -12.0f,  12.0f,    {},                             40.0,  0.05 },
+        { "BellQ",         0.1f,    10.0f,    { { "BellGain", 12.0f } },      200.0, 0.05 },
+        { "HighShelfFreq", 2000.0f, 20000.0f, { { "HighShelfGain", 12.0f } }, 200.0, 0.05 },
+        { "HighShelfGain", -12.0f,  12.0f,    {},                             200.0, 0.05 },
     };
 
     struct MoveCase
