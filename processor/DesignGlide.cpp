@@ -49,11 +49,6 @@ void DesignGlide::advance (int numSamples) noexcept
         position = std::min (length, position + std::max (0, numSamples));
 }
 
-int DesignGlide::stepEndOf (int glidePosition) const noexcept
-{
-    return std::min (length, (glidePosition / designStep + 1) * designStep);
-}
-
 int DesignGlide::stretchFrom (int offset, int available) const noexcept
 {
     const auto p = position + offset;
@@ -76,16 +71,6 @@ bool DesignGlide::stepStartsAt (int offset) const noexcept
     return p < length && p % designStep == 0;
 }
 
-float DesignGlide::stepFractionAfter (int offset) const noexcept
-{
-    const auto p = position + offset;
-
-    if (p >= length)
-        return 1.0f;
-
-    const auto stepStart = p - p % designStep;
-    return (float) (p + 1 - stepStart) / (float) (stepEndOf (p) - stepStart);
-}
 
 //==================================================================================================
 void DesignGlideSet::addIfMoving (const DesignGlide& glide) noexcept

@@ -54,7 +54,16 @@ public:
 
     // How far the step that the sample at offset lies in has come once that sample has run, from
     // just above 0 to exactly 1 on the step's last sample; 1 at rest.
-    float stepFractionAfter (int offset) const noexcept;
+    float stepFractionAfter (int offset) const noexcept
+    {
+        const auto p = position + offset;
+
+        if (p >= length)
+            return 1.0f;
+
+        const auto stepStart = p - p % designStep;
+        return (float) (p + 1 - stepStart) / (float) (stepEndOf (p) - stepStart);
+    }
 
     // The samples one glide takes at the prepared rate.
     int getLength() const noexcept { return length; }
@@ -63,7 +72,11 @@ public:
     static constexpr int designStep = 32;
 
 private:
-    int stepEndOf (int glidePosition) const noexcept;
+    int stepEndOf (int glidePosition) const noexcept
+    {
+        const auto end = (glidePosition / designStep + 1) * designStep;
+        return end < length ? end : length;
+    }
 
     float from = 0.0f, to = 0.0f;
     int length = 1;

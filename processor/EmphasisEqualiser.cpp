@@ -108,23 +108,34 @@ void EmphasisEqualiser::process (const juce::dsp::AudioBlock<float>& block, cons
     glide.advance (numSamples);
 }
 
-void EmphasisEqualiser::beginStep (int offset) noexcept
+EmphasisEqualiser::Coefficients EmphasisEqualiser::coefficientsInForce() noexcept
 {
-    const auto raw = [this] (int index)
-    {
-        const auto* c = section (index)->state->getRawCoefficients();
-        return SectionCoefficients { c[0], c[1], c[2], c[3], c[4] };
-    };
+    Coefficients coefficients {};
 
     for (int n = 0; n < 3; ++n)
-        stepFrom[(size_t) n] = raw (n);
+        std::copy_n (section (n)->state->getRawCoefficients(), 5, coefficients.begin() + 5 * n);
+
+    return coefficients;
+}
+
+void EmphasisEqualiser::install (const Coefficients& coefficients) noexcept
+{
+    for (int n = 0; n < 3; ++n)
+        std::copy_n (coefficients.begin() + 5 * n, 5, section (n)->state->getRawCoefficients());
+}
+
+void EmphasisEqualiser::beginStep (int offset) noexcept
+{
+    const auto from = coefficientsInForce();
 
     // The last step ends on the new values themselves.
     const auto progress = glide.designValueFor (offset);
     design (progress >= 1.0f ? givenValues() : glidePoint (progress));
 
-    for (int n = 0; n < 3; ++n)
-        stepTo[(size_t) n] = raw (n);
+    stepTo = coefficientsInForce();
+
+    for (size_t k = 0; k < stepTo.size(); ++k)
+        stepSpan[k] = stepTo[k] - from[k];
 }
 
 void EmphasisEqualiser::runGlidingStretch (const juce::dsp::AudioBlock<float>& stretch, int offset)
@@ -136,17 +147,11 @@ void EmphasisEqualiser::runGlidingStretch (const juce::dsp::AudioBlock<float>& s
     for (int i = 0; i < length; ++i)
     {
         const auto rest = 1.0f - glide.stepFractionAfter (offset + i);
+        auto& coefficients = stretchCoefficients[(size_t) i];
 
-        for (size_t n = 0; n < 3; ++n)
-            for (size_t k = 0; k < 5; ++k)
-                stretchCoefficients[(size_t) i][n][k] = stepTo[n][k] - (stepTo[n][k] - stepFrom[n][k]) * rest;
+        for (size_t k = 0; k < coefficients.size(); ++k)
+            coefficients[k] = stepTo[k] - stepSpan[k] * rest;
     }
-
-    const auto install = [this] (const std::array<SectionCoefficients, 3>& coefficients)
-    {
-        for (int n = 0; n < 3; ++n)
-            std::copy (coefficients[(size_t) n].begin(), coefficients[(size_t) n].end(), section (n)->state->getRawCoefficients());
-    };
 
     if (runInLanes && (int) stretch.getNumChannels() <= LaneEqualiser::maxChannels)
     {

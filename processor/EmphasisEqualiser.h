@@ -93,7 +93,7 @@ public:
     std::array<float, 8> cache { -1.0f, 0.0f, -1.0f, 0.0f, -1.0f, -1.0f, 0.0f, 0.0f };
 
 private:
-    using SectionCoefficients = LaneEqualiser::SectionCoefficients;
+    using Coefficients = LaneEqualiser::Coefficients;
 
     Values givenValues() const noexcept; // the seven values last given, from the cache
     bool matchesCache (const Values& values) const noexcept;
@@ -110,6 +110,9 @@ private:
     // moved on by one part of the step every sample.
     void runGlidingStretch (const juce::dsp::AudioBlock<float>& stretch, int offset);
 
+    Coefficients coefficientsInForce() noexcept;
+    void install (const Coefficients& coefficients) noexcept;
+
     Filter* section (int index) noexcept { return index == 0 ? &lowShelf : (index == 1 ? &bell : &highShelf); }
 
     LaneEqualiser lanes;
@@ -121,10 +124,10 @@ private:
     DesignGlide glide;
     std::array<double, numValues> glideStart {}, glideEnd {};
 
-    // The step in progress: each section's coefficients at its start and its end point's design,
-    // and the coefficients of each sample of a stretch.
-    std::array<SectionCoefficients, 3> stepFrom {}, stepTo {};
-    std::array<std::array<SectionCoefficients, 3>, glideStep> stretchCoefficients {};
+    // The step in progress: its end point's design and the way from the coefficients in force at
+    // its start to that design, and the coefficients of each sample of a stretch.
+    Coefficients stepTo {}, stepSpan {};
+    std::array<Coefficients, glideStep> stretchCoefficients {};
 
     Values designValues {};
     std::uint64_t designCount = 0;

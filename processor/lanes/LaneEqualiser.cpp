@@ -66,8 +66,7 @@ void LaneEqualiser::process (const Section& lowShelf, const Section& bell, const
     }
 }
 
-void LaneEqualiser::processMoving (const std::array<SectionCoefficients, 3>* coefficients,
-                                   const juce::dsp::AudioBlock<float>& block) noexcept
+void LaneEqualiser::processMoving (const Coefficients* coefficients, const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto numChannels = juce::jmin ((int) block.getNumChannels(), maxChannels);
     const auto numSamples = (int) block.getNumSamples();
@@ -84,7 +83,7 @@ void LaneEqualiser::processMoving (const std::array<SectionCoefficients, 3>* coe
 
             for (size_t n = 0; n < 3; ++n)
             {
-                const auto& c = coefficients[i][n];
+                const auto* c = coefficients[i].data() + 5 * n;
                 auto lv1 = sections[n].state1.lane[channel];
                 auto lv2 = sections[n].state2.lane[channel];
 

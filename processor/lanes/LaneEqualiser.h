@@ -22,9 +22,9 @@ public:
 
     static constexpr int maxChannels = laneCount;
 
-    // One section's normalised coefficients, as a JUCE coefficient object holds them: b0, b1, b2,
-    // a1, a2.
-    using SectionCoefficients = std::array<float, 5>;
+    // The three sections' normalised coefficients, as their JUCE coefficient objects hold them:
+    // b0, b1, b2, a1, a2 of the low shelf, then of the bell, then of the high shelf.
+    using Coefficients = std::array<float, 15>;
 
     // Picks the kernel set activeLaneKernels() returns at this moment.
     void prepare (int maxBlockSize);
@@ -35,9 +35,9 @@ public:
                   const juce::dsp::AudioBlock<float>& block);
 
     // The three sections over the block's channels (at most maxChannels) in place, sample i on the
-    // coefficients coefficients[i] (low shelf, bell, high shelf): bit-identical to giving the JUCE
-    // filters those coefficients and running each on that one sample.
-    void processMoving (const std::array<SectionCoefficients, 3>* coefficients, const juce::dsp::AudioBlock<float>& block) noexcept;
+    // coefficients coefficients[i]: bit-identical to giving the JUCE filters those coefficients and
+    // running each on that one sample.
+    void processMoving (const Coefficients* coefficients, const juce::dsp::AudioBlock<float>& block) noexcept;
 
 private:
     const LaneKernels* kernels = &sse2LaneKernels();
