@@ -29,8 +29,11 @@
 // new one starts from rest, settles unheard and then takes over in a short crossfade
 // (PathCrossfade). The only path change that is not faded is the one the first values from the
 // parameters bring after a reset, which carries the shelf over as it is. A new harmonic reduction
-// glides to its value over about 20 ms (DesignGlide), the shelves then running in stretches of at
-// most 64 host samples between redesigns; a harmonic reduction at rest gives exactly the design it
+// glides to its value over about 20 ms (DesignGlide): the shelf in use is designed at each of the
+// glide's design points, counted from the glide's start, and runs each step of the glide on the
+// design of the step's end point. While any band's reduction glides, every band's shelves run in
+// the same stretches, cut at the design points of all the moving glides (shelfStretches), so the
+// band engine can run its lanes together. A harmonic reduction at rest gives exactly the design it
 // always had.
 //
 // A block runs in three steps: beginBlock() decides what runs and what starts from rest, then
