@@ -1,9 +1,16 @@
 #pragma once
 
-// A filter's design value moving to a new value over about 20 ms instead of in one step: linearly
-// from the value it has when the new one arrives, in whole samples, landing exactly on the new
-// value. The owner redesigns its filter from valueAt() in short stretches while the value moves;
-// at rest valueAt() is exactly the last value given.
+#include <array>
+
+// A filter's design value moving to a new value over glideSeconds instead of in one step:
+// linearly from the value it has when the new one arrives, in whole samples, landing exactly on the
+// new value. The glide's position is counted in samples from its start, whatever the blocks it is
+// cut into, and so are its design points: the glide is cut into steps of designStep samples from
+// its start, and a filter that follows it is designed at the end point of each step (the last
+// step's end point is the new value itself). The owner either runs each step on the design of its
+// end point (designValueFor, stretchFrom) or moves its coefficients sample by sample from the
+// design in force at the step's start to that end point's design (stepStartsAt,
+// stepFractionAfter). At rest valueAt() and designValueFor() are exactly the last value given.
 //
 // Real-time rules: plain values; nothing allocates, locks or waits.
 class DesignGlide
@@ -21,6 +28,9 @@ public:
 
     bool isMoving() const noexcept { return position < length; }
 
+    // True when the glide still moves at the sample offset samples into the current block.
+    bool isMovingAt (int offset) const noexcept { return position + offset < length; }
+
     // The value offset samples after the start of the current block.
     float valueAt (int offset) const noexcept;
 
@@ -30,10 +40,71 @@ public:
     // Moves on by a block of numSamples.
     void advance (int numSamples) noexcept;
 
+    //==============================================================================================
+    // The samples from offset (within the current block) to the end of the step that sample lies
+    // in, at most available: all of available once the glide is over at offset.
+    int stretchFrom (int offset, int available) const noexcept;
+
+    // The value at the end point of the step that the sample at offset lies in: exactly the target
+    // on the last step and at rest.
+    float designValueFor (int offset) const noexcept;
+
+    // True when the sample at offset is the first of a step of a moving glide.
+    bool stepStartsAt (int offset) const noexcept;
+
+    // How far the step that the sample at offset lies in has come once that sample has run, from
+    // just above 0 to exactly 1 on the step's last sample; 1 at rest.
+    float stepFractionAfter (int offset) const noexcept
+    {
+        const auto p = position + offset;
+
+        if (p >= length)
+            return 1.0f;
+
+        const auto stepStart = p - p % designStep;
+        return (float) (p + 1 - stepStart) / (float) (stepEndOf (p) - stepStart);
+    }
+
+    // The samples one glide takes at the prepared rate.
+    int getLength() const noexcept { return length; }
+
     static constexpr double glideSeconds = 0.02;
+    static constexpr int designStep = 32;
 
 private:
+    int stepEndOf (int glidePosition) const noexcept
+    {
+        const auto end = (glidePosition / designStep + 1) * designStep;
+        return end < length ? end : length;
+    }
+
     float from = 0.0f, to = 0.0f;
     int length = 1;
     int position = 1; // samples into the glide; length at rest
+};
+
+// The design points of a few glides whose filters run side by side in the same stretches (the
+// bands' harmonic shelves, which the band engine runs in one pass): a stretch ends at the next
+// design point of any glide that moves. Empty, a block runs whole.
+//
+// Real-time rules: plain values; nothing allocates, locks or waits.
+class DesignGlideSet
+{
+public:
+    static constexpr int maxGlides = 4;
+
+    void clear() noexcept { count = 0; }
+
+    // Adds the glide when it moves in the current block (and there is room).
+    void addIfMoving (const DesignGlide& glide) noexcept;
+
+    bool isEmpty() const noexcept { return count == 0; }
+
+    // The samples from offset (within the current block) to the next design point of any glide,
+    // at most available.
+    int stretchFrom (int offset, int available) const noexcept;
+
+private:
+    std::array<const DesignGlide*, maxGlides> glides {};
+    int count = 0;
 };

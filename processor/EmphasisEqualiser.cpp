@@ -1,5 +1,6 @@
 #include "EmphasisEqualiser.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -43,9 +44,8 @@ void EmphasisEqualiser::prepare (const juce::dsp::ProcessSpec& spec, bool inLane
     runInLanes = inLanes;
 
     sampleRate = spec.sampleRate;
-    glideLength = juce::jmax (1, juce::roundToInt (spec.sampleRate * smoothingSeconds));
-
-    glidePosition = glideLength;
+    glide.prepare (spec.sampleRate);
+    glide.jumpTo (1.0f);
 
     if (! matchesCache (values) || (double) cache[7] != spec.sampleRate || wasGliding)
     {
@@ -75,52 +75,113 @@ void EmphasisEqualiser::process (const juce::dsp::AudioBlock<float>& block, cons
 {
     if (! matchesCache (values))
     {
-        // A new glide from the design in force towards the new values.
+        // A new glide from the point reached towards the new values.
+        const auto reached = isGliding() ? glidePoint (glide.valueAt (0)) : givenValues();
+
         for (int i = 0; i < numValues; ++i)
         {
-            glideStart[(size_t) i] = toGlideScale (i, designValues[(size_t) i]);
+            glideStart[(size_t) i] = toGlideScale (i, reached[(size_t) i]);
             glideEnd[(size_t) i] = toGlideScale (i, values[(size_t) i]);
             cache[(size_t) i] = values[(size_t) i];
         }
 
-        glidePosition = 0;
+        glide.jumpTo (0.0f);
+        glide.glideTo (1.0f);
     }
 
-    // The glide is cut into steps of glideStep samples, counted from its start; entering a step
-    // designs the values the glide reaches at its end, so a step that spans two blocks keeps its
-    // design, and the last step's design is that of the new values themselves.
     const auto numSamples = (int) block.getNumSamples();
-    int start = 0;
+    int offset = 0;
 
-    while (isGliding() && start < numSamples)
+    while (glide.isMovingAt (offset) && offset < numSamples)
     {
-        const auto stepEnd = juce::jmin ((glidePosition / glideStep + 1) * glideStep, glideLength);
+        if (glide.stepStartsAt (offset))
+            beginStep (offset);
 
-        if (glidePosition % glideStep == 0)
-            design (glidePoint (stepEnd));
-
-        const auto length = juce::jmin (numSamples - start, stepEnd - glidePosition);
-        runSections (block.getSubBlock ((size_t) start, (size_t) length));
-        glidePosition += length;
-        start += length;
+        const auto length = glide.stretchFrom (offset, numSamples - offset);
+        runGlidingStretch (block.getSubBlock ((size_t) offset, (size_t) length), offset);
+        offset += length;
     }
 
-    if (start < numSamples)
-        runSections (block.getSubBlock ((size_t) start, (size_t) (numSamples - start)));
+    if (offset < numSamples)
+        runSections (block.getSubBlock ((size_t) offset, (size_t) (numSamples - offset)));
+
+    glide.advance (numSamples);
 }
 
-EmphasisEqualiser::Values EmphasisEqualiser::glidePoint (int position) const noexcept
+EmphasisEqualiser::Coefficients EmphasisEqualiser::coefficientsInForce() noexcept
 {
-    if (position >= glideLength)
-        return givenValues();
+    Coefficients coefficients {};
 
-    const auto progress = (double) position / (double) glideLength;
+    for (int n = 0; n < 3; ++n)
+        std::copy_n (section (n)->state->getRawCoefficients(), 5, coefficients.begin() + 5 * n);
+
+    return coefficients;
+}
+
+void EmphasisEqualiser::install (const Coefficients& coefficients) noexcept
+{
+    for (int n = 0; n < 3; ++n)
+        std::copy_n (coefficients.begin() + 5 * n, 5, section (n)->state->getRawCoefficients());
+}
+
+void EmphasisEqualiser::beginStep (int offset) noexcept
+{
+    const auto from = coefficientsInForce();
+
+    // The last step ends on the new values themselves.
+    const auto progress = glide.designValueFor (offset);
+    design (progress >= 1.0f ? givenValues() : glidePoint (progress));
+
+    stepTo = coefficientsInForce();
+
+    for (size_t k = 0; k < stepTo.size(); ++k)
+        stepSpan[k] = stepTo[k] - from[k];
+}
+
+void EmphasisEqualiser::runGlidingStretch (const juce::dsp::AudioBlock<float>& stretch, int offset)
+{
+    const auto length = (int) stretch.getNumSamples();
+
+    // Each sample's coefficients lie the fraction of the step done after it from the step's start
+    // towards its design; measured back from the design, so the step's last sample is exactly on it.
+    for (int i = 0; i < length; ++i)
+    {
+        const auto rest = 1.0f - glide.stepFractionAfter (offset + i);
+        auto& coefficients = stretchCoefficients[(size_t) i];
+
+        for (size_t k = 0; k < coefficients.size(); ++k)
+            coefficients[k] = stepTo[k] - stepSpan[k] * rest;
+    }
+
+    if (runInLanes && (int) stretch.getNumChannels() <= LaneEqualiser::maxChannels)
+    {
+        lanes.processMoving (stretchCoefficients.data(), stretch);
+    }
+    else
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            install (stretchCoefficients[(size_t) i]);
+            auto sample = stretch.getSubBlock ((size_t) i, 1);
+            const juce::dsp::ProcessContextReplacing<float> context (sample);
+            lowShelf.process (context);
+            bell.process (context);
+            highShelf.process (context);
+        }
+    }
+
+    // The filters' coefficient objects hold what is in force, where a new glide starts from.
+    install (stretchCoefficients[(size_t) (length - 1)]);
+}
+
+EmphasisEqualiser::Values EmphasisEqualiser::glidePoint (float progress) const noexcept
+{
     Values values {};
 
     for (int i = 0; i < numValues; ++i)
     {
         const auto from = glideStart[(size_t) i], to = glideEnd[(size_t) i];
-        values[(size_t) i] = fromGlideScale (i, from + (to - from) * progress);
+        values[(size_t) i] = fromGlideScale (i, from + (to - from) * (double) progress);
     }
 
     return values;
@@ -143,7 +204,7 @@ bool EmphasisEqualiser::matchesCache (const Values& values) const noexcept
 void EmphasisEqualiser::restOn (const Values& values) noexcept
 {
     std::copy (values.begin(), values.end(), cache.begin());
-    glidePosition = glideLength;
+    glide.jumpTo (1.0f);
     design (values);
 }
 

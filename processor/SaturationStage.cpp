@@ -85,7 +85,11 @@ bool SaturationStage::usesHighPath (int modeIndex) const noexcept
 void SaturationStage::process (juce::AudioBuffer<float>& band, float drive, float harmonicReduction, int modeIndex)
 {
     beginBlock (true, modeIndex, harmonicReduction, false, false);
-    shelvesInSubBlocks = shelfGlides();
+    shelfStretches.clear();
+
+    if (shelfGlides())
+        shelfStretches.addIfMoving (glide);
+
     LinearRamp still;
     still.jumpTo (drive);
     runBlock (band, still, nullptr);
@@ -350,26 +354,18 @@ void SaturationStage::runShelf (int index, int rateMultiplier, juce::dsp::AudioB
     const auto follows = shelfFollowsGlide (index);
     const auto sliceLength = (int) (oversampled.getNumSamples() >> factorExponent);
 
-    // The shelf in use takes its design from the glide (at rest: the harmonic reduction itself);
-    // the outgoing path's shelf keeps the design it has.
-    if (! shelvesInSubBlocks)
+    // The shelf in use takes its design from the glide (at rest: the harmonic reduction itself),
+    // stretch by stretch; the outgoing path's shelf keeps the design it has.
+    for (int start = 0; start < sliceLength;)
     {
-        if (follows)
-            updateHarmonicShelf (glide.valueAt (sliceStart + sliceLength), rateMultiplier);
-
-        shelf.process (juce::dsp::ProcessContextReplacing<float> (oversampled));
-        return;
-    }
-
-    for (int start = 0; start < sliceLength; start += shelfSubBlock)
-    {
-        const auto length = juce::jmin (shelfSubBlock, sliceLength - start);
+        const auto length = shelfStretches.stretchFrom (sliceStart + start, sliceLength - start);
 
         if (follows)
-            updateHarmonicShelf (glide.valueAt (sliceStart + start + length), rateMultiplier);
+            updateHarmonicShelf (glide.designValueFor (sliceStart + start), rateMultiplier);
 
         auto stretch = oversampled.getSubBlock ((size_t) (start << factorExponent), (size_t) (length << factorExponent));
         shelf.process (juce::dsp::ProcessContextReplacing<float> (stretch));
+        start += length;
     }
 }
 

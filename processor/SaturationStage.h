@@ -33,9 +33,12 @@
 // length of the fade each oversampled sample goes through both curves, the old one fading out;
 // a third curve asked for during that fade waits for it to end. The only path or curve change that
 // is not faded is the one the first values from the parameters bring after a reset, which carries
-// the shelf over as it is. A new harmonic reduction
-// glides to its value over about 20 ms (DesignGlide), the shelves then running in stretches of at
-// most 64 host samples between redesigns; a harmonic reduction at rest gives exactly the design it
+// the shelf over as it is. A new harmonic reduction glides to its value over about 20 ms
+// (DesignGlide): the shelf in use is designed at each of the glide's design points, counted from
+// the glide's start, and runs each step of the glide on the design of the step's end point. While
+// any band's reduction glides, every band's shelves run in the same stretches, cut at the design
+// points of all the moving glides (shelfStretches), so the band engine can run its lanes together.
+// A harmonic reduction at rest gives exactly the design it
 // always had.
 //
 // The drive follows its ramp through the block: each host sample takes the drive the ramp has at
@@ -108,8 +111,12 @@ public:
     bool shelfGlides() const noexcept             { return stageRuns && glide.isMoving(); }
     const PathCrossfade& getPathFade() const noexcept { return pathFade; }
 
-    // The harmonic reduction the shelf in use is designed for offset samples into the block.
-    float shelfDesignValueAt (int offset) const noexcept { return glide.valueAt (offset); }
+    // The harmonic reduction the shelf in use is designed for at the sample offset samples into
+    // the block: the end point of the glide's step that the sample lies in.
+    float shelfDesignValueAt (int offset) const noexcept { return glide.designValueFor (offset); }
+
+    // The glide of the harmonic reduction the shelf in use follows.
+    const DesignGlide& shelfGlide() const noexcept { return glide; }
 
     // The rate multiplier of a path's shelf design: 2 for 4x, 4 for 16x.
     static int rateMultiplierFor (bool highPath) noexcept { return highPath ? 4 : 2; }
@@ -117,9 +124,6 @@ public:
     // The harmonic shelf of the path in use, and the other one (the outgoing path's during a fade).
     StageFilter& harmonicShelf() noexcept             { return harmonicShelves[(size_t) shelfInUse]; }
     const StageFilter& harmonicShelf() const noexcept { return harmonicShelves[(size_t) shelfInUse]; }
-
-    // The length of the stretches the shelves run in while a harmonic reduction glides.
-    static constexpr int shelfSubBlock = 64;
 
     //==============================================================================================
     // The latency this stage contributes to the plug-in, in whole host samples: that of the 16x
@@ -148,7 +152,8 @@ public:
     int maxBlockSize = 0;
     double sampleRate = 44100.0;
     bool useHighOversampling = false;       // set from the oversampling switch by the block driver
-    bool shelvesInSubBlocks = false;        // set by the block driver while any band's reduction glides
+    DesignGlideSet shelfStretches;          // the moving glides whose design points cut the shelves'
+                                            // stretches: set by the block driver from every band
     float cachedHarmonicReduction = -1.0f;  // the clamped harmonic reduction of the last design (shelf in use)
     int cachedRateMultiplier = 0;           // the rate multiplier (2 or 4) of the last design (shelf in use);
                                             // -1 and 0 never match, so the next block designs

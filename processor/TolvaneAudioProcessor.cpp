@@ -430,7 +430,7 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
 void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int numChannels, int n, int numBands,
                                           float lift, float exciterEnabled, const std::array<float, 4>& bandGains)
 {
-    bool anyShelfGlides = false;
+    DesignGlideSet shelfGlides;
     int tiltMovesUntil = 0;
 
     for (size_t b = 0; b < bands.size(); ++b)
@@ -447,7 +447,9 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
             bands[b].setSplitRole (role, splitFade.isFading() ? &splitFade : nullptr);
             bands[b].beginBlock (lift, bandGains[b]);
             bands[b].decideStages (exciterEnabled, n);
-            anyShelfGlides = anyShelfGlides || bands[b].saturation.shelfGlides();
+
+            if (bands[b].saturation.shelfGlides())
+                shelfGlides.addIfMoving (bands[b].saturation.shelfGlide());
 
             if (bands[b].stagesRun())
                 tiltMovesUntil = juce::jmax (tiltMovesUntil, bands[b].ramps[RampSlot::Tilt].samplesMoving (n));
@@ -458,10 +460,11 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
         }
     }
 
-    // While any band's harmonic reduction glides, every band runs its shelves in the same short
-    // stretches, so the band engine can run all its lanes in them.
+    // While any band's harmonic reduction glides, every band runs its shelves in the same
+    // stretches, cut at every moving glide's design points, so the band engine can run all its
+    // lanes in them.
     for (auto& band : bands)
-        band.saturation.shelvesInSubBlocks = anyShelfGlides;
+        band.saturation.shelfStretches = shelfGlides;
 
     // Likewise while any band's tilt moves: every band's tilt shelves run in the same stretches.
     for (auto& band : bands)

@@ -449,7 +449,7 @@ void BandEngine::saturate (Bands& bands, int numSamples, LaneMask stageLanes, La
 
         // The shelf in use as the block leaves it designed (the paths redesign it stretch by
         // stretch while the harmonic reduction glides).
-        stage.updateHarmonicShelf (stage.shelfDesignValueAt (numSamples), SaturationStage::rateMultiplierFor (highPath));
+        stage.updateHarmonicShelf (stage.shelfDesignValueAt (numSamples - 1), SaturationStage::rateMultiplierFor (highPath));
 
         const auto mayRest = ! fading && ! band.skipHeard() && ! stage.shelfGlides() && ! stage.curveFades (highPath);
 
@@ -714,12 +714,13 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
         }
 
         // The shelves, over the whole slice or, while a harmonic reduction glides anywhere, in
-        // stretches with the shelf in use redesigned before each.
-        const auto stretch = bands[0].saturation.shelvesInSubBlocks ? SaturationStage::shelfSubBlock : length;
+        // stretches cut at every moving glide's design points, with the shelf in use redesigned
+        // before each.
+        const auto& stretches = bands[0].saturation.shelfStretches;
 
-        for (int offset = 0; offset < length; offset += stretch)
+        for (int offset = 0; offset < length;)
         {
-            const auto stretchLength = std::min (stretch, length - offset);
+            const auto stretchLength = stretches.stretchFrom (start + offset, length - offset);
 
             for (int b = 0; b < maxBands; ++b)
             {
@@ -730,7 +731,7 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
                 const auto index = stage.shelfIndexFor (highPath);
 
                 if (stage.shelfFollowsGlide (index))
-                    stage.updateHarmonicShelf (stage.shelfDesignValueAt (start + offset + stretchLength), rateMultiplier);
+                    stage.updateHarmonicShelf (stage.shelfDesignValueAt (start + offset), rateMultiplier);
 
                 for (int lane = 2 * b; lane < 2 * b + maxChannels; ++lane)
                     if (containsLane (lanes, lane))
@@ -739,6 +740,7 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
 
             kernels->processBiquad (shelf, oversampled + ((size_t) offset << factorExponent) * laneCount,
                                     stretchLength << factorExponent);
+            offset += stretchLength;
         }
 
         oversampler.processSamplesDown (path, length);

@@ -65,3 +65,40 @@ void LaneEqualiser::process (const Section& lowShelf, const Section& bell, const
             samples[i] = f[i * laneCount + channel];
     }
 }
+
+void LaneEqualiser::processMoving (const Coefficients* coefficients, const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto numChannels = juce::jmin ((int) block.getNumChannels(), maxChannels);
+    const auto numSamples = (int) block.getNumSamples();
+
+    // JUCE's second-order loop over one sample, its states snapped at the end of it, as the
+    // filters do when they run one sample at a time.
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = block.getChannelPointer ((size_t) channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto input = samples[i];
+
+            for (size_t n = 0; n < 3; ++n)
+            {
+                const auto* c = coefficients[i].data() + 5 * n;
+                auto lv1 = sections[n].state1.lane[channel];
+                auto lv2 = sections[n].state2.lane[channel];
+
+                const auto output = (input * c[0]) + lv1;
+                lv1 = (input * c[1]) - (output * c[3]) + lv2;
+                lv2 = (input * c[2]) - (output * c[4]);
+
+                juce::dsp::util::snapToZero (lv1);
+                juce::dsp::util::snapToZero (lv2);
+                sections[n].state1.lane[channel] = lv1;
+                sections[n].state2.lane[channel] = lv2;
+                input = output;
+            }
+
+            samples[i] = input;
+        }
+    }
+}

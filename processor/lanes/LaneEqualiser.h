@@ -4,6 +4,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <vector>
 
 // An emphasis equaliser's three sections (low shelf, bell, high shelf), each a JUCE filter per
@@ -21,6 +22,10 @@ public:
 
     static constexpr int maxChannels = laneCount;
 
+    // The three sections' normalised coefficients, as their JUCE coefficient objects hold them:
+    // b0, b1, b2, a1, a2 of the low shelf, then of the bell, then of the high shelf.
+    using Coefficients = std::array<float, 15>;
+
     // Picks the kernel set activeLaneKernels() returns at this moment.
     void prepare (int maxBlockSize);
     void reset() noexcept;
@@ -28,6 +33,11 @@ public:
     // The three sections in order over the block's channels (at most maxChannels) in place.
     void process (const Section& lowShelf, const Section& bell, const Section& highShelf,
                   const juce::dsp::AudioBlock<float>& block);
+
+    // The three sections over the block's channels (at most maxChannels) in place, sample i on the
+    // coefficients coefficients[i]: bit-identical to giving the JUCE filters those coefficients and
+    // running each on that one sample.
+    void processMoving (const Coefficients* coefficients, const juce::dsp::AudioBlock<float>& block) noexcept;
 
 private:
     const LaneKernels* kernels = &sse2LaneKernels();

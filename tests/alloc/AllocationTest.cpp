@@ -386,3 +386,55 @@ TEST (Allocations, EveryContinuousControlMovingAllocatesNothing)
     EXPECT_TRUE (gainsMoved);
     EXPECT_TRUE (processor.outputCeiling.isMoving());
 }
+
+TEST (Allocations, GlidingEqualisersAndHarmonicShelvesAllocateNothingInLanesOrBandByBand)
+{
+    // Every equaliser value jumps across its range, and so does each band's harmonic reduction
+    // a block apart, in short blocks of changing length: both equalisers move their coefficients
+    // sample by sample and several bands' shelves glide at once, their design points apart.
+    for (const bool inLanes : { true, false })
+    {
+        SCOPED_TRACE (inLanes ? "lanes" : "band by band");
+
+        TolvaneAudioProcessor processor;
+        processor.runBandsInLanes = inLanes;
+        setAllStagesRunning (processor);
+        prepare (processor, fs, blockSize);
+
+        Noise noise;
+        juce::MidiBuffer midi;
+        juce::Random random (5);
+        Counts total;
+        bool equalisersGlided = false, shelvesGlidedTogether = false;
+
+        for (int k = 0; k < 300; ++k)
+        {
+            if (k % 40 == 10)
+                for (int position = ParamPos::preEq; position < ParamPos::preEq + 14; ++position)
+                    processor.valueTreeState.getParameter (parameterIdsByPosition[(size_t) position])
+                        ->setValueNotifyingHost (random.nextFloat());
+
+            if (k % 40 >= 10 && k % 40 < 14)
+                setParameter (processor, juce::String ("satHarmRed") + bandSuffixes[(size_t) (k % 40 - 10)], random.nextFloat());
+
+            const auto n = 8 + random.nextInt (120);
+            juce::AudioBuffer<float> part (noise.next().getArrayOfWritePointers(), 2, n);
+            const auto counts = countDuring ([&] { processor.processBlock (part, midi); });
+            total.allocations += counts.allocations;
+            total.frees += counts.frees;
+
+            equalisersGlided = equalisersGlided || (processor.preEmphasis.isGliding() && processor.postEmphasis.isGliding());
+            int shelvesGliding = 0;
+
+            for (const auto& band : processor.bands)
+                shelvesGliding += band.saturation.shelfGlides() ? 1 : 0;
+
+            shelvesGlidedTogether = shelvesGlidedTogether || shelvesGliding > 1;
+        }
+
+        EXPECT_EQ (total.allocations, 0);
+        EXPECT_EQ (total.frees, 0);
+        EXPECT_TRUE (equalisersGlided);
+        EXPECT_TRUE (shelvesGlidedTogether);
+    }
+}

@@ -488,6 +488,63 @@ TEST (EmphasisEqualiser, AGlideDesignsOncePerStepWhateverTheBlockLength)
     EXPECT_EQ (designsIn (equaliser), directDesigns (movedValues, 44100.0));
 }
 
+TEST (EmphasisEqualiser, WhileGlidingTheCoefficientsMoveEverySampleFromOneDesignPointToTheNext)
+{
+    // Sample by sample through a glide at 48 kHz: the coefficients move a little with every
+    // sample, never outside the two designs of the step they are in, and at the end of every step
+    // of 32 they are exactly the design of the point the glide has reached; after 960 samples
+    // they are exactly the design of the new values.
+    for (const bool inLanes : { false, true })
+    {
+        SCOPED_TRACE (inLanes ? "in lanes" : "filter by filter");
+
+        EmphasisEqualiser equaliser;
+        equaliser.prepare (stereoSpec (48000.0, 1), inLanes, restingValues);
+        juce::AudioBuffer<float> sample (2, 1);
+        auto previous = designsIn (equaliser);
+        auto stepStart = previous;
+
+        for (int n = 0; n < 1000; ++n)
+        {
+            SCOPED_TRACE (n);
+            sample.setSample (0, 0, 0.3f);
+            sample.setSample (1, 0, -0.2f);
+            equaliser.process (juce::dsp::AudioBlock<float> (sample), movedValues);
+            const auto now = designsIn (equaliser);
+
+            if (n >= 960)
+            {
+                ASSERT_EQ (now, directDesigns (movedValues, 48000.0));
+                continue;
+            }
+
+            const auto stepEnd = directDesigns (equaliser.getDesignValues(), 48000.0);
+            ASSERT_NE (now, previous);
+
+            for (size_t section = 0; section < 3; ++section)
+                for (int k = 0; k < 5; ++k)
+                {
+                    const auto low = juce::jmin (stepStart[section][k], stepEnd[section][k]);
+                    const auto high = juce::jmax (stepStart[section][k], stepEnd[section][k]);
+                    ASSERT_GE (now[section][k], low) << section << ", " << k;
+                    ASSERT_LE (now[section][k], high) << section << ", " << k;
+                }
+
+            if (n % 32 == 31)
+            {
+                ASSERT_EQ (now, stepEnd);
+                stepStart = now;
+            }
+            else
+            {
+                ASSERT_NE (now, stepEnd);
+            }
+
+            previous = now;
+        }
+    }
+}
+
 TEST (EmphasisEqualiser, AtRestItIsTheThreeFrameworkFiltersInSeries)
 {
     const Values values { 250.0f, 4.5f, 2200.0f, -6.0f, 1.8f, 6500.0f, -3.5f };

@@ -352,46 +352,68 @@ TEST (SaturationStage, ShelfIsDesignedOnlyWhenItsInputsChange)
     EXPECT_EQ (stage.cachedRateMultiplier, 0);
 }
 
-TEST (SaturationStage, ANewHarmonicReductionGlidesThereInSmallDesignStepsWithin20Milliseconds)
+TEST (SaturationStage, ANewHarmonicReductionGlidesThereInSmallDesignStepsWithin20MillisecondsWhateverTheBlocks)
 {
-    // Blocks of 64 samples, the stretch the shelf is redesigned in while the value moves: the
-    // shelf's cut at the top of the band it runs in (half of 4x the host rate) read after every
-    // block moves from -3 dB towards -24 dB in steps of at most 1.5 dB, and lands on exactly the
-    // design for the new value 20 ms (960 samples) after the change, not a stretch earlier.
-    constexpr int stretch = 64;
-    SaturationStage stage;
-    stage.prepare (sampleRate, stretch, 2);
+    // Sample by sample, the shelf's cut at the top of the band it runs in (half of 4x the host
+    // rate) moves from -3 dB towards -24 dB in steps of at most 1 dB, each held for a stretch of
+    // samples, and the last stretch of the 20 ms (960 samples) runs on exactly the design for the
+    // new value, not a sample earlier. In blocks of any length the design after each block is the one
+    // that sample-by-sample run has after the same number of samples: the glide's design points are
+    // counted from its start, not from the blocks.
+    constexpr int glideSamples = 960, total = 1200;
+    const auto target = highShelfDesign (2.0 * sampleRate, 1.0f);
 
-    auto buffer = makeNoise (2, stretch, 0.5f, 12);
-    const auto cutDb = [&]
+    // The shelf design after each sample (or block) of a glide from 0 to 1.
+    const auto designsAfter = [&] (int blockLength)
     {
-        return gainToDb (std::abs (harmonicShelfOf (stage).response (2.0 * sampleRate, 4.0 * sampleRate)));
+        SaturationStage stage;
+        stage.prepare (sampleRate, blockLength, 2);
+        auto settle = makeNoise (2, blockLength, 0.5f, 12);
+
+        for (int done = 0; done < 1024; done += blockLength)
+            stage.process (settle, 0.5f, 0.0f, 0);
+
+        std::vector<std::vector<float>> designs;
+        auto buffer = makeNoise (2, blockLength, 0.5f, 13);
+
+        for (int done = 0; done < total; done += blockLength)
+        {
+            stage.process (buffer, 0.5f, 1.0f, 0);
+            designs.push_back (coefficientsOf (stage.harmonicShelf()));
+        }
+
+        return designs;
     };
 
-    for (int block = 0; block < 4; ++block)
-        stage.process (buffer, 0.5f, 0.0f, 0);
-
-    EXPECT_NEAR (cutDb(), -3.0, 0.01);
-    auto previous = cutDb();
-    const auto target = highShelfDesign (2.0 * sampleRate, 1.0f);
-    int blocksToLand = 0;
-
-    for (int block = 1; block <= 20 && blocksToLand == 0; ++block)
+    const auto cutDb = [] (const std::vector<float>& c)
     {
-        stage.process (buffer, 0.5f, 1.0f, 0);
-        const auto now = cutDb();
+        const double b[] { c[0], c[1], c[2] }, a[] { 1.0, c[3], c[4] };
+        return gainToDb (std::abs (biquadResponse (b, a, 2.0 * sampleRate, 4.0 * sampleRate)));
+    };
 
-        EXPECT_LT (now, previous) << block;
-        EXPECT_LT (previous - now, 1.5) << block;
-        previous = now;
+    const auto bySample = designsAfter (1);
+    int changes = 0;
 
-        if (coefficientsOf (stage.harmonicShelf()) == target)
-            blocksToLand = block;
+    for (int n = 1; n < total; ++n)
+    {
+        const auto step = cutDb (bySample[(size_t) n - 1]) - cutDb (bySample[(size_t) n]);
+        EXPECT_GE (step, 0.0) << n;
+        EXPECT_LT (step, 1.0) << n;
+        changes += bySample[(size_t) n] != bySample[(size_t) n - 1] ? 1 : 0;
+        EXPECT_EQ (bySample[(size_t) n - 1] == target, n > glideSamples - DesignGlide::designStep) << n;
     }
 
-    EXPECT_EQ (blocksToLand * stretch, 960);
-    EXPECT_EQ (stage.cachedHarmonicReduction, 1.0f);
-    EXPECT_NEAR (cutDb(), -24.0, 0.01);
+    EXPECT_NEAR (cutDb (bySample.front()), -3.0 - 21.0 / 30.0, 0.05); // the first step's design
+    EXPECT_NEAR (cutDb (bySample.back()), -24.0, 0.01);
+    EXPECT_GE (changes, 20); // many small steps, not a few large ones
+
+    for (const int blockLength : { 7, 32, 64, 100, 512 })
+    {
+        const auto byBlock = designsAfter (blockLength);
+
+        for (size_t k = 0; (k + 1) * (size_t) blockLength <= bySample.size(); ++k)
+            EXPECT_EQ (byBlock[k], bySample[(k + 1) * (size_t) blockLength - 1]) << "blocks of " << blockLength << ", block " << k;
+    }
 }
 
 TEST (SaturationStage, ResetRestartsFromTheFreshlyPreparedState)

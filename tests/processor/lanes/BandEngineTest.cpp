@@ -286,8 +286,9 @@ TEST_P (BandEngineTest, BlocksOfOneChannelKeepTheFirstChannelIdentical)
 // across its gate and back during the fade, the oversampling switch back during the new path's
 // settling and during its fade, curve changes to and from Wavefold while another band's harmonic
 // reduction glides, a curve change on one path and back during its fade, the band count down and
-// up, again during a fade and with lift switched in between, band gains, the
-// exciter, and both bypasses completed and lifted; every block bit for bit the same.
+// up, again during a fade and with lift switched in between, band gains, glides of three bands'
+// harmonic reductions started a few blocks apart (so their design points fall at different
+// samples), the exciter, and both bypasses completed and lifted; every block bit for bit the same.
 TEST_P (BandEngineTest, MatchesTheScalarBandsThroughCrossfadesGlidesAndRestarts)
 {
     Pair pair;
@@ -308,11 +309,13 @@ TEST_P (BandEngineTest, MatchesTheScalarBandsThroughCrossfadesGlidesAndRestarts)
         { 50, "bandCount", 1.0f }, { 51, "bandCount", 2.0f }, { 52, "lift", 0.0f }, { 54, "bandCount", 3.0f },
         { 56, "lift", 1.0f }, { 57, "bandCount", 0.0f }, { 64, "bandCount", 3.0f },
         { 60, "bandGainLow", 4.0f }, { 61, "bandGainLow", -3.0f }, { 62, "satHarmRedLow", 0.0f },
+        { 64, "satHarmRedHigh", 0.9f }, { 66, "satHarmRedLoMid", 0.2f },
         { 70, "exciterEnabled", 0.0f }, { 72, "exciterEnabled", 1.0f },
     };
 
     juce::Random random (17);
-    bool sawGateFade = false, sawPathFade = false, sawGlide = false, sawCurveFade = false, sawSplitFade = false;
+    bool sawGateFade = false, sawPathFade = false, sawGlide = false, sawGlidesTogether = false, sawCurveFade = false,
+         sawSplitFade = false;
 
     for (int block = 0; block < 140; ++block)
     {
@@ -327,19 +330,25 @@ TEST_P (BandEngineTest, MatchesTheScalarBandsThroughCrossfadesGlidesAndRestarts)
         const auto input = makeBlock (random, 1 + random.nextInt (300), 0.6f, false);
         ASSERT_TRUE (pair.process (input, hostBypass)) << "block " << block;
 
+        int gliding = 0;
+
         for (const auto& band : pair.lanes->bands)
         {
             sawGateFade = sawGateFade || band.getGateFade().isFading();
             sawPathFade = sawPathFade || band.saturation.isFadingPaths();
             sawGlide = sawGlide || band.saturation.shelfGlides();
+            gliding += band.saturation.shelfGlides() ? 1 : 0;
             sawCurveFade = sawCurveFade || band.saturation.curveFades (false) || band.saturation.curveFades (true);
             sawSplitFade = sawSplitFade || band.getSplitRole() != BandProcessor::SplitRole::steady;
         }
+
+        sawGlidesTogether = sawGlidesTogether || gliding > 1;
     }
 
     EXPECT_TRUE (sawGateFade);
     EXPECT_TRUE (sawPathFade);
     EXPECT_TRUE (sawGlide);
+    EXPECT_TRUE (sawGlidesTogether);
     EXPECT_TRUE (sawCurveFade);
     EXPECT_TRUE (sawSplitFade);
 }
