@@ -92,8 +92,9 @@ void TolvaneSpectrum::pushFrame (const float* magnitudes, int count, float rate)
 void TolvaneSpectrum::repaintCurve()
 {
     // A new frame changes pixels only near the lines it moves: those of the curve with its
-    // strokes, and the two that close the area under it (from the plot bottom at the first point
-    // up to the second point, and from the last point back down to the plot bottom). Deep inside
+    // strokes, and those that close the area under it (from the plot bottom at the first point
+    // up to the second point, from the last point straight down to the plot bottom, and along the
+    // bottom back to the start). Deep inside
     // the area, above and below it, and along the lines that stay, the pixels stay as they are.
     // So the display is cut into narrow columns, and in each the rows spanned by the lines that
     // moved, where they were and where they are now, are repainted. A stroke reaches 1.25 pixels
@@ -146,8 +147,8 @@ void TolvaneSpectrum::repaintCurve()
     closingRows.assign ((size_t) columns, {});
 
     // The lines of the previous curve and of the new one where they differ: the curve's, the one
-    // from the plot bottom at the first point up to the second point, and the closing one from the
-    // last point back down.
+    // from the plot bottom at the first point up to the second point, and the closing ones from
+    // the last point down and along the bottom.
     const auto n = curvePoints.size();
     const auto m = previousCurvePoints.size();
     const auto& now = curvePoints;
@@ -178,12 +179,20 @@ void TolvaneSpectrum::repaintCurve()
             if (count > 1)
             {
                 const juce::Point<float> start (points->getReference (0).x, bottom);
+                const juce::Point<float> corner (points->getReference (count - 1).x, bottom);
 
                 if (! (same (0) && same (1)))
                     spanLine (curveRows, start, points->getReference (1), 1.5f);
 
-                if (! (same (0) && same (count - 1) && n == m))
-                    spanLine (closingRows, points->getReference (count - 1), start, 1.5f);
+                if (! (same (count - 1) && n == m))
+                    spanLine (closingRows, points->getReference (count - 1), corner, 1.5f);
+
+                // The edge along the bottom moves only when the curve's ends move sideways.
+                const auto sameEnds = n == m && n > 1 && now.getReference (0).x == before.getReference (0).x
+                                   && now.getReference (n - 1).x == before.getReference (n - 1).x;
+
+                if (! sameEnds)
+                    spanLine (closingRows, corner, start, 1.5f);
             }
         }
     }
@@ -457,10 +466,14 @@ void TolvaneSpectrum::paintStaticLayer (juce::Graphics& g) const
 template <class Outline>
 void TolvaneSpectrum::addAreaOutline (Outline& outline, float plotBottom) const
 {
-    // From the plot bottom below the first point along the curve. The area is closed by a
-    // straight edge from the last point back to that start: JUCE's software renderer leaves an
-    // open sub-path unfilled, so the edge is added explicitly.
-    for (int i = 0; i < curvePoints.size(); ++i)
+    // From the plot bottom below the first point along the curve, straight down from the last
+    // point to the plot bottom, and along the bottom back to the start, so that the whole area
+    // under the curve is filled. (The last bin lies at or beyond 20 kHz at any rate from 40 kHz,
+    // so the corner below it is the plot's bottom-right corner.) JUCE's software renderer leaves
+    // an open sub-path unfilled, so the closing edge is added explicitly.
+    const auto n = curvePoints.size();
+
+    for (int i = 0; i < n; ++i)
     {
         const auto p = curvePoints.getReference (i);
 
@@ -469,6 +482,9 @@ void TolvaneSpectrum::addAreaOutline (Outline& outline, float plotBottom) const
         else
             outline.lineTo (p.x, p.y);
     }
+
+    if (n > 1)
+        outline.lineTo (curvePoints.getReference (n - 1).x, plotBottom);
 
     outline.closeSubPath();
 }

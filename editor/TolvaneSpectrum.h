@@ -158,7 +158,7 @@ private:
 
     // The width of the columns repainted separately; the curve's points when it was last
     // repainted, its geometry and the number of columns then; in each column, the rows to
-    // repaint for the curve's lines and for the line closing the area under it; the split into
+    // repaint for the curve's lines and for the lines closing the area under it; the split into
     // areas.
     static constexpr int repaintColumnWidth = 16;
     juce::Array<juce::Point<float>> previousCurvePoints;
