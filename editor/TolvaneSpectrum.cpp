@@ -594,11 +594,26 @@ void TolvaneSpectrum::updateCurvePaths()
     fillPath.clear();
     addAreaOutline (fillPath, (float) plotBottom);
 
+    juce::Path linePath;
+
+    if (useJuceStroker)
+        for (int i = 0; i < linePoints.size(); ++i)
+        {
+            if (i == 0)
+                linePath.startNewSubPath (linePoints.getReference (i));
+            else
+                linePath.lineTo (linePoints.getReference (i));
+        }
+
     for (auto [outline, thickness] : { std::pair { &glowOutline, glowThickness }, std::pair { &lineOutline, lineThickness } })
     {
         outline->clear();
         outline->setUsingNonZeroWinding (true);
-        stroker.createStroke (*outline, linePoints.getRawDataPointer(), linePoints.size(), thickness, strokeJointStep (thickness));
+
+        if (useJuceStroker)
+            juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (*outline, linePath);
+        else
+            stroker.createStroke (*outline, linePoints.getRawDataPointer(), linePoints.size(), thickness, strokeJointStep (thickness));
     }
 }
 
@@ -627,7 +642,7 @@ void TolvaneSpectrum::composeRows (const juce::Array<juce::Range<int>>& rows, fl
 
     const auto transform = juce::approximatelyEqual (scale, 1.0f) ? juce::AffineTransform() : juce::AffineTransform::scale (scale);
 
-    if (composedLayer.getWidth() > ScanlineFiller::maximumWidth)
+    if (composedLayer.getWidth() > ScanlineFiller::maximumWidth || useJuceFiller)
     {
         updateCurvePaths();
         juce::RectangleList<int> bands;
@@ -674,6 +689,13 @@ void TolvaneSpectrum::composeRows (const juce::Array<juce::Range<int>>& rows, fl
     addAreaOutline (outline, plotBottom);
     filler.finishFill (dest, fillColour, true, &filled);
 
+    if (useJuceStroker)
+    {
+        updateCurvePaths();
+        filler.fillPath (dest, rows, glowOutline, transform, glowColour);
+        filler.fillPath (dest, rows, lineOutline, transform, lineColour);
+    }
+    else
     for (auto [colour, thickness] : { std::pair { glowColour, glowThickness }, std::pair { lineColour, lineThickness } })
     {
         filler.beginFill (dest.width, rows);
@@ -725,6 +747,33 @@ void TolvaneSpectrum::paint (juce::Graphics& g)
 
     const auto hasCurve = ! latestFrame.isEmpty() && sampleRate > 0.0f;
     auto layer = staticLayer;
+
+    if (hasCurve && useJuceFiller)
+    {
+        layer_image::draw (g, staticLayer, getWidth(), getHeight(), scale);
+        updateCurvePaths();
+        g.setColour (fillColour);
+        g.fillPath (fillPath);
+        g.setColour (glowColour);
+        g.fillPath (glowOutline);
+        g.setColour (lineColour);
+        g.fillPath (lineOutline);
+
+        if (showBandActivity)
+        {
+            updateActivityStrip();
+
+            for (size_t b = 0; b < stripCells.size(); ++b)
+            {
+                g.setColour (stripCellColour);
+                g.fillPath (stripCells[b]);
+                g.setColour (stripBarColour);
+                g.fillPath (stripBars[b]);
+            }
+        }
+
+        return;
+    }
 
     if (hasCurve)
     {

@@ -76,6 +76,10 @@ public:
     // flattens curves.
     static constexpr float curveJointDeviation = 0.05f;
 
+    // MEASUREMENT ONLY: draw the curve's strokes with JUCE's stroker, fill with JUCE's renderer.
+    static inline bool useJuceStroker = false;
+    static inline bool useJuceFiller = false;
+
     static constexpr int historyFrameCount = 8;
     static constexpr int plotLeft = 5;
     static constexpr int plotTop = 9;
