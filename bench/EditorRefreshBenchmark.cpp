@@ -130,11 +130,6 @@ namespace
     // -1: SIMPLE; 0, 1, 2: the pages of the ADVANCED view.
     void windowOpenWithAudioRunning (benchmark::State& state, int page, Sound sound)
     {
-        {
-            const auto renderer = juce::SystemStats::getEnvironmentVariable ("TOLVANE_SPECTRUM_RENDERER", "hand");
-            TolvaneSpectrum::useJuceStroker = renderer == "juce" || renderer == "stroker";
-            TolvaneSpectrum::useJuceFiller = renderer == "juce" || renderer == "filler";
-        }
 
         if (! DesktopSupport::displayAvailable())
         {
@@ -185,14 +180,23 @@ namespace
     }
 }
 
-BENCHMARK_CAPTURE (windowOpenWithAudioRunning, simple_music, -1, Sound::music)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (windowOpenWithAudioRunning, simple_white_noise, -1, Sound::whiteNoise)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_saturator_page_music, 0, Sound::music)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_saturator_page_white_noise, 0, Sound::whiteNoise)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_eq_page_music, 1, Sound::music)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_eq_page_white_noise, 1, Sound::whiteNoise)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_output_page_music, 2, Sound::music)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_output_page_white_noise, 2, Sound::whiteNoise)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+namespace
+{
+    // One measured run per case, timed by the wall clock of the event loop.
+    void oneTimedRun (benchmark::internal::Benchmark* b)
+    {
+        b->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+    }
+}
+
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, simple_music, -1, Sound::music)->Apply (oneTimedRun);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, simple_white_noise, -1, Sound::whiteNoise)->Apply (oneTimedRun);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_saturator_page_music, 0, Sound::music)->Apply (oneTimedRun);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_saturator_page_white_noise, 0, Sound::whiteNoise)->Apply (oneTimedRun);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_eq_page_music, 1, Sound::music)->Apply (oneTimedRun);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_eq_page_white_noise, 1, Sound::whiteNoise)->Apply (oneTimedRun);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_output_page_music, 2, Sound::music)->Apply (oneTimedRun);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_output_page_white_noise, 2, Sound::whiteNoise)->Apply (oneTimedRun);
 
 // JUCE's GUI comes up on the main thread, which becomes the message thread, before the cases run.
 int main (int argc, char** argv)

@@ -463,14 +463,15 @@ void TolvaneSpectrum::paintStaticLayer (juce::Graphics& g) const
     }
 }
 
-template <class Outline>
-void TolvaneSpectrum::addAreaOutline (Outline& outline, float plotBottom) const
+void TolvaneSpectrum::addAreaOutline (juce::Path& outline, float plotBottom) const
 {
     // From the plot bottom below the first point along the curve, straight down from the last
     // point to the plot bottom, and along the bottom back to the start, so that the whole area
     // under the curve is filled. (The last bin lies at or beyond 20 kHz at any rate from 40 kHz,
     // so the corner below it is the plot's bottom-right corner.) JUCE's software renderer leaves
     // an open sub-path unfilled, so the closing edge is added explicitly.
+    outline.preallocateSpace (3 * (curvePoints.size() + 2));
+
     const auto n = curvePoints.size();
 
     for (int i = 0; i < n; ++i)
@@ -594,26 +595,11 @@ void TolvaneSpectrum::updateCurvePaths()
     fillPath.clear();
     addAreaOutline (fillPath, (float) plotBottom);
 
-    juce::Path linePath;
-
-    if (useJuceStroker)
-        for (int i = 0; i < linePoints.size(); ++i)
-        {
-            if (i == 0)
-                linePath.startNewSubPath (linePoints.getReference (i));
-            else
-                linePath.lineTo (linePoints.getReference (i));
-        }
-
     for (auto [outline, thickness] : { std::pair { &glowOutline, glowThickness }, std::pair { &lineOutline, lineThickness } })
     {
         outline->clear();
         outline->setUsingNonZeroWinding (true);
-
-        if (useJuceStroker)
-            juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (*outline, linePath);
-        else
-            stroker.createStroke (*outline, linePoints.getRawDataPointer(), linePoints.size(), thickness, strokeJointStep (thickness));
+        stroker.createStroke (*outline, linePoints.getRawDataPointer(), linePoints.size(), thickness, strokeJointStep (thickness));
     }
 }
 
@@ -628,79 +614,38 @@ std::array<const juce::Path*, 3> TolvaneSpectrum::curveOutlines()
     return { &fillPath, &glowOutline, &lineOutline };
 }
 
-void TolvaneSpectrum::composeRows (const juce::Array<juce::Range<int>>& rows, float scale)
+void TolvaneSpectrum::paint (juce::Graphics& g)
 {
-    if (rows.isEmpty())
-        return;
+    // The grid, the labels and the band overlay change only with the size, the band count and
+    // the two flags: they are drawn once into an image, at the scale of the screen, and copied
+    // from there, as far as the region being repainted reaches. The curve and the activity strip
+    // are filled over them; JUCE's renderer fills only within that region.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const StaticLayerKey key { getWidth(), getHeight(), juce::jlimit (1, maxBands, numBands), showBands, showBandActivity, scale };
 
-    const juce::Image::BitmapData source (staticLayer, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData dest (composedLayer, juce::Image::BitmapData::readWrite);
-
-    for (const auto& r : rows)
-        for (auto y = r.getStart(); y < r.getEnd(); ++y)
-            std::memcpy (dest.getLinePointer (y), source.getLinePointer (y), (size_t) (dest.width * dest.pixelStride));
-
-    const auto transform = juce::approximatelyEqual (scale, 1.0f) ? juce::AffineTransform() : juce::AffineTransform::scale (scale);
-
-    if (composedLayer.getWidth() > ScanlineFiller::maximumWidth || useJuceFiller)
+    if (staticLayer.isNull() || ! (key == staticLayerKey))
     {
-        updateCurvePaths();
-        juce::RectangleList<int> bands;
+        staticLayerKey = key;
+        staticLayer = layer_image::make (getWidth(), getHeight(), scale);
 
-        for (const auto& r : rows)
-            bands.add ({ 0, r.getStart(), composedLayer.getWidth(), r.getLength() });
-
-        juce::Graphics g (composedLayer);
-        g.reduceClipRegion (bands);
-        g.addTransform (transform);
-        g.setColour (fillColour);
-        g.fillPath (fillPath);
-        g.setColour (glowColour);
-        g.fillPath (glowOutline);
-        g.setColour (lineColour);
-        g.fillPath (lineOutline);
-
-        if (showBandActivity)
-        {
-            updateActivityStrip();
-
-            for (size_t b = 0; b < stripCells.size(); ++b)
-            {
-                g.setColour (stripCellColour);
-                g.fillPath (stripCells[b]);
-                g.setColour (stripBarColour);
-                g.fillPath (stripBars[b]);
-            }
-        }
-
-        return;
+        juce::Graphics layerGraphics (staticLayer);
+        layerGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintStaticLayer (layerGraphics);
     }
 
-    // The area under the curve, then the wide faint stroke, then the line, each handed to the
-    // filler line by line as it is made. The area takes the pixels it covers fully from the
-    // static layer with the fill's colour over it.
-    updateLinePoints();
+    layer_image::draw (g, staticLayer, getWidth(), getHeight(), scale);
 
-    const auto plotBottom = (float) plotAreaFor (getWidth(), getHeight(), showBandActivity).bottom;
-    const juce::Image::BitmapData filled (filledLayer, juce::Image::BitmapData::readOnly);
-    ScanlineFiller::Outline outline (filler, transform);
+    if (latestFrame.isEmpty() || ! (sampleRate > 0.0f))
+        return;
 
-    filler.beginFill (dest.width, rows);
-    addAreaOutline (outline, plotBottom);
-    filler.finishFill (dest, fillColour, true, &filled);
+    // The area under the curve, then the wide faint stroke, then the line.
+    updateCurvePaths();
 
-    if (useJuceStroker)
+    for (auto [outline, colour] : { std::pair { &fillPath, fillColour }, std::pair { &glowOutline, glowColour },
+                                    std::pair { &lineOutline, lineColour } })
     {
-        updateCurvePaths();
-        filler.fillPath (dest, rows, glowOutline, transform, glowColour);
-        filler.fillPath (dest, rows, lineOutline, transform, lineColour);
-    }
-    else
-    for (auto [colour, thickness] : { std::pair { glowColour, glowThickness }, std::pair { lineColour, lineThickness } })
-    {
-        filler.beginFill (dest.width, rows);
-        stroker.createStroke (outline, linePoints.getRawDataPointer(), linePoints.size(), thickness, strokeJointStep (thickness));
-        filler.finishFill (dest, colour, true);
+        g.setColour (colour);
+        g.fillPath (*outline);
     }
 
     // The activity strip below the plot: each band's cell, then its bar.
@@ -710,98 +655,12 @@ void TolvaneSpectrum::composeRows (const juce::Array<juce::Range<int>>& rows, fl
 
         for (size_t b = 0; b < stripCells.size(); ++b)
         {
-            filler.fillPath (dest, rows, stripCells[b], transform, stripCellColour);
-            filler.fillPath (dest, rows, stripBars[b], transform, stripBarColour);
+            g.setColour (stripCellColour);
+            g.fillPath (stripCells[b]);
+            g.setColour (stripBarColour);
+            g.fillPath (stripBars[b]);
         }
     }
-}
-
-void TolvaneSpectrum::paint (juce::Graphics& g)
-{
-    // The grid, the labels and the band overlay change only with the size, the band count and
-    // the two flags: they are drawn once into an image, at the scale of the screen, and copied
-    // from there under the curve.
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const StaticLayerKey key { getWidth(), getHeight(), juce::jlimit (1, maxBands, numBands), showBands, showBandActivity, scale };
-
-    if (staticLayer.isNull() || ! (key == staticLayerKey))
-    {
-        staticLayerKey = key;
-        // Software images, whose pixels the scanline filler writes in place (three bytes each).
-        staticLayer = layer_image::make (getWidth(), getHeight(), scale, juce::SoftwareImageType());
-        {
-            juce::Graphics layerGraphics (staticLayer);
-            layerGraphics.addTransform (juce::AffineTransform::scale (scale));
-            paintStaticLayer (layerGraphics);
-        }
-
-        filledLayer = staticLayer.createCopy();
-        {
-            juce::Graphics layerGraphics (filledLayer);
-            layerGraphics.setColour (fillColour);
-            layerGraphics.fillAll();
-        }
-
-        composedLayer = juce::Image (juce::Image::RGB, staticLayer.getWidth(), staticLayer.getHeight(), false, juce::SoftwareImageType());
-    }
-
-    const auto hasCurve = ! latestFrame.isEmpty() && sampleRate > 0.0f;
-    auto layer = staticLayer;
-
-    if (hasCurve && useJuceFiller)
-    {
-        layer_image::draw (g, staticLayer, getWidth(), getHeight(), scale);
-        updateCurvePaths();
-        g.setColour (fillColour);
-        g.fillPath (fillPath);
-        g.setColour (glowColour);
-        g.fillPath (glowOutline);
-        g.setColour (lineColour);
-        g.fillPath (lineOutline);
-
-        if (showBandActivity)
-        {
-            updateActivityStrip();
-
-            for (size_t b = 0; b < stripCells.size(); ++b)
-            {
-                g.setColour (stripCellColour);
-                g.fillPath (stripCells[b]);
-                g.setColour (stripBarColour);
-                g.fillPath (stripBars[b]);
-            }
-        }
-
-        return;
-    }
-
-    if (hasCurve)
-    {
-        // The curve is composed over the static layer in the rows being repainted (with two rows
-        // to spare on either side when the screen's scale is not 1, for the image's smoothing).
-        const auto clip = g.getClipBounds();
-        const auto spare = juce::approximatelyEqual (scale, 1.0f) ? 0 : 2;
-        composeRanges.clearQuick();
-
-        for (auto y = clip.getY(); y < clip.getBottom(); ++y)
-        {
-            if (! g.clipRegionIntersects ({ clip.getX(), y, clip.getWidth(), 1 }))
-                continue;
-
-            const juce::Range<int> rows (juce::jmax (0, (int) std::floor ((float) y * scale) - spare),
-                                         juce::jmin (composedLayer.getHeight(), (int) std::ceil ((float) (y + 1) * scale) + spare));
-
-            if (! composeRanges.isEmpty() && rows.getStart() <= composeRanges.getLast().getEnd())
-                composeRanges.getReference (composeRanges.size() - 1).setEnd (juce::jmax (rows.getEnd(), composeRanges.getLast().getEnd()));
-            else if (! rows.isEmpty())
-                composeRanges.add (rows);
-        }
-
-        composeRows (composeRanges, scale);
-        layer = composedLayer;
-    }
-
-    layer_image::draw (g, layer, getWidth(), getHeight(), scale);
 }
 
 void TolvaneSpectrum::updateActivityStrip()

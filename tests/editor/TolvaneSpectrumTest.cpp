@@ -581,9 +581,10 @@ TEST (TolvaneSpectrum, NoActivityStripUnlessShown)
 
 TEST (TolvaneSpectrum, TheCurveHasThePixelsOfJucesFillsOfItsOutlines)
 {
-    // The display composes its curve itself, over an image of its grid, labels and band overlay.
-    // The result is what JUCE's renderer gives when it fills the curve's three outlines over
-    // the display without a curve, pixel for pixel, at the screen's scale and at twice it.
+    // The display copies its grid, labels and band overlay from an image it keeps and fills the
+    // curve's three outlines over them. The result is what JUCE's renderer gives when it fills
+    // those outlines over the display painted afresh without a curve, pixel for pixel, at the
+    // screen's scale and at twice it.
     juce::Random random (4);
     std::vector<std::vector<float>> frames;
 
