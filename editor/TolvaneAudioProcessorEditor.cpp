@@ -130,7 +130,7 @@ TolvaneAudioProcessorEditor::TolvaneAudioProcessorEditor (TolvaneAudioProcessor&
         if (const auto& name = processorRef.factoryPresets.getReference (i).name; name.isNotEmpty())
             presetBox.addItem (name, i + 1);
 
-    presetBox.setSelectedId (processorRef.currentPresetIndex.load() + 1, juce::dontSendNotification);
+    presetBox.setSelectedId (processorRef.getCurrentProgram() + 1, juce::dontSendNotification);
     presetBox.setColour (juce::ComboBox::backgroundColourId, paletteFill);
     presetBox.setColour (juce::ComboBox::textColourId, paletteText);
     presetBox.setColour (juce::ComboBox::outlineColourId, paletteOutline);
@@ -995,7 +995,7 @@ void TolvaneAudioProcessorEditor::timerCallback()
 
     // The preset box shows the processor's current preset without running its handler, so a
     // recall made by the host is not made a second time.
-    const auto presetIndex = source.currentPresetIndex.load (std::memory_order_relaxed);
+    const auto presetIndex = source.getCurrentProgram();
 
     if (presetBox.getSelectedId() - 1 != presetIndex)
         presetBox.setSelectedId (presetIndex + 1, juce::dontSendNotification);

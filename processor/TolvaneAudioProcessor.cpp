@@ -2,11 +2,11 @@
 
 #include "ClassicNumberFormat.h"
 #include "FactoryPresetTable.h"
+#include "NumberTextScreen.h"
 #include "RangeLimit.h"
 #include "StageBlocks.h"
 #include "StateBlock.h"
 #include "TolvaneAudioProcessorEditor.h"
-#include "XmlTextScreen.h"
 
 #include <cmath>
 #include <limits>
@@ -38,7 +38,7 @@ namespace
     // A parameter value from a saved state that reads safely as a number other than NaN.
     bool isUsableStateValue (const juce::var& value)
     {
-        if (value.isString() && ! XmlTextScreen::isSafeToReadAsNumber (value.toString()))
+        if (value.isString() && ! NumberTextScreen::isSafeToReadAsNumber (value.toString()))
             return false;
 
         return ! std::isnan (static_cast<float> (value));
@@ -559,7 +559,15 @@ juce::String TolvaneAudioProcessor::presetToXml (const std::map<juce::String, do
 
 int TolvaneAudioProcessor::getNumPrograms() { return factoryPresets.size(); }
 
-int TolvaneAudioProcessor::getCurrentProgram() { return currentPresetIndex.load (std::memory_order_relaxed); }
+int TolvaneAudioProcessor::getCurrentProgram()
+{
+    return presetIndexOrNone (currentPresetIndex.load (std::memory_order_relaxed));
+}
+
+int TolvaneAudioProcessor::presetIndexOrNone (int index) const noexcept
+{
+    return index >= 0 && index < factoryPresets.size() ? index : -1;
+}
 
 void TolvaneAudioProcessor::setCurrentProgram (int index)
 {
@@ -636,8 +644,10 @@ void TolvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     valueTreeState.replaceState (newState);
     settleHostValues();
 
+    // An index that names no factory preset (a project from another version, a damaged or
+    // hand-edited file) restores as "no preset chosen".
     currentPresetIndex.store (xml->hasAttribute ("currentPresetIndex")
-                                  ? StateBlock::readDecimalInt (xml->getStringAttribute ("currentPresetIndex"))
+                                  ? presetIndexOrNone (StateBlock::readDecimalInt (xml->getStringAttribute ("currentPresetIndex")))
                                   : -1);
 }
 

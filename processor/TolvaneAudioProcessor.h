@@ -129,9 +129,16 @@ public:
 
     juce::Array<FactoryPreset> factoryPresets;
 
+    // The last factory preset applied, -1 for none. It only ever holds -1 or a preset's index:
+    // a saved state naming any other number restores as "none", and getCurrentProgram() reads it
+    // the same way, so neither the host's program value nor the editor's preset box meets an
+    // index outside the list.
     std::atomic<int> currentPresetIndex { -1 };
 
 private:
+    // The index itself when it names a factory preset, otherwise -1.
+    int presetIndexOrNone (int index) const noexcept;
+
     static BusesProperties makeBusesProperties();
 
     // Runs the chain over the channels that were prepared, leaving any others alone.

@@ -13,12 +13,8 @@
 // character data, the five predefined entities, numeric character references, comments and CDATA
 // sections, nested at most maxElementDepth levels, with at most maxAttributesPerElement
 // attributes in a tag and no attribute name twice in one tag. Whatever follows the root element is not
-// looked at, as the parser does not read it either.
-//
-// It also decides whether an attribute's text is safe to hand to JUCE's number reader (what a
-// juce::var holding the text gives when it is read as a float or a double). JUCE 7's reader
-// adds up the digits of an exponent in an int without a bound, which overflows (undefined
-// behaviour) on a text such as "1e9999999999".
+// looked at, as the parser does not read it either. The numbers in the document's attributes
+// are screened apart, by NumberTextScreen.
 //
 // Real-time rules: not for the audio thread (decodes the text into a buffer).
 class XmlTextScreen
@@ -36,10 +32,4 @@ public:
 
     // True when the text's document element belongs to the subset described above.
     static bool isSafeToParse (const juce::String& text);
-
-    // True when JUCE's number reader takes the text without an overflow: the text has no
-    // exponent, or its exponent, with the digits the reader moves into it, fits in an int.
-    // Texts that the reader turns into a number without an exponent (no digit before the
-    // exponent's 'e', "nan", "inf", anything that is not a number) are safe.
-    static bool isSafeToReadAsNumber (const juce::String& text);
 };

@@ -21,6 +21,11 @@ TSAN_BUILD_DIR="${TSAN_BUILD_DIR:-build-tsan}"
 JOBS="${JOBS:-$(nproc)}"
 FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
 
+# GLib, which JUCE's window code brings in, would keep its settings in ~/.cache/dconf/user; the
+# in-memory backend keeps every test process (discovery, ctest's entries, the fuzz and sanitizer
+# runs) from writing in the user's home. ctest's entries carry the same setting of their own.
+export GSETTINGS_BACKEND=memory
+
 failed_stages=()
 
 stage_failed() {

@@ -6,7 +6,17 @@
 #include "ChainTestSupport.h"
 
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
+
+// clang leaves sized deallocation off by default, and then <new> declares no sized operator
+// delete; the replacements below are declared here for it.
+#ifndef __cpp_sized_deallocation
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept;
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept;
+#endif
 
 extern "C"
 {

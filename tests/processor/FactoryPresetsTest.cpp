@@ -266,6 +266,35 @@ TEST (FactoryPresets, PresetIndexStaysAfterAKnobMove)
     EXPECT_EQ (processor.currentPresetIndex.load(), 5);
 }
 
+TEST (FactoryPresets, TheCurrentProgramIsAPresetsIndexOrNone)
+{
+    // Whatever the index holds, the host and the editor are given a preset's index or -1.
+    struct Case
+    {
+        int stored;
+        int reads;
+    };
+
+    const Case cases[] = {
+        { -1, -1 }, { 0, 0 }, { 6, 6 },
+        { 7, -1 }, { -2, -1 }, { std::numeric_limits<int>::max(), -1 }, { std::numeric_limits<int>::min(), -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        TolvaneAudioProcessor processor;
+        processor.currentPresetIndex.store (c.stored);
+        EXPECT_EQ (processor.getCurrentProgram(), c.reads) << c.stored;
+    }
+
+    // An index that was a preset's stops being one when the list is shorter.
+    TolvaneAudioProcessor processor;
+    processor.setCurrentProgram (6);
+    ASSERT_EQ (processor.getCurrentProgram(), 6);
+    processor.factoryPresets.removeLast();
+    EXPECT_EQ (processor.getCurrentProgram(), -1);
+}
+
 TEST (FactoryPresets, ChildTagsMatchWithoutCaseAndUnknownIdsAreSkipped)
 {
     TolvaneAudioProcessor processor;

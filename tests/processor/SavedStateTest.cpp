@@ -1,5 +1,6 @@
 #include "StateBlock.h"
 #include "TolvaneAudioProcessor.h"
+#include "TolvaneAudioProcessorEditor.h"
 #include "XmlTextScreen.h"
 
 #include "ChainTestSupport.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,7 +109,8 @@ TEST (SavedState, BlockHasTheEnvelopeLayoutAndOneLineOfXml)
     EXPECT_EQ (bytes[1], 0x43);
     EXPECT_EQ (bytes[2], 0x32);
     EXPECT_EQ (bytes[3], 0x21);
-    const std::uint32_t length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | ((std::uint32_t) bytes[7] << 24);
+    const auto length = static_cast<std::uint32_t> (bytes[4]) | static_cast<std::uint32_t> (bytes[5]) << 8
+                        | static_cast<std::uint32_t> (bytes[6]) << 16 | static_cast<std::uint32_t> (bytes[7]) << 24;
     EXPECT_EQ (length, size - 9);
     EXPECT_EQ (bytes[size - 1], 0);
 
@@ -318,6 +321,9 @@ TEST (SavedState, TextsUpToTheLimitsAreTaken)
 
 TEST (SavedState, AnyRootTagIsTakenAndTheIndexComesFromItsAttribute)
 {
+    // The index is read as a decimal integer; one that names no factory preset counts as none
+    // chosen, also for a window that is open while the state arrives or opened afterwards, which
+    // then shows an empty preset box.
     struct Case
     {
         const char* root;
@@ -327,15 +333,20 @@ TEST (SavedState, AnyRootTagIsTakenAndTheIndexComesFromItsAttribute)
     const Case cases[] = {
         { "<TolvaneState>", -1 },
         { "<SomethingElse>", -1 },
-        { "<SomethingElse currentPresetIndex=\"12\">", 12 },
-        { "<TolvaneState currentPresetIndex=\"  7abc\">", 7 },
+        { "<SomethingElse currentPresetIndex=\"6\">", 6 },
+        { "<TolvaneState currentPresetIndex=\"  3abc\">", 3 },
         { "<TolvaneState currentPresetIndex=\"+5\">", 5 },
-        { "<TolvaneState currentPresetIndex=\"-3\">", -3 },
         { "<TolvaneState currentPresetIndex=\"abc\">", 0 },
         { "<TolvaneState currentPresetIndex=\"\">", 0 },
-        { "<TolvaneState currentPresetIndex=\"-2147483648\">", std::numeric_limits<int>::min() },
-        { "<TolvaneState currentPresetIndex=\"2147483647\">", std::numeric_limits<int>::max() },
+        { "<TolvaneState currentPresetIndex=\"-1\">", -1 },
         { "<TolvaneState currentPresetIndex=\"4294967297\">", 1 },   // wraps modulo 2^32
+        { "<SomethingElse currentPresetIndex=\"7\">", -1 },
+        { "<SomethingElse currentPresetIndex=\"12\">", -1 },
+        { "<TolvaneState currentPresetIndex=\"  7abc\">", -1 },
+        { "<TolvaneState currentPresetIndex=\"-3\">", -1 },
+        { "<TolvaneState currentPresetIndex=\"-2147483648\">", -1 },
+        { "<TolvaneState currentPresetIndex=\"2147483647\">", -1 },
+        { "<TolvaneState currentPresetIndex=\"4294967295\">", -1 },  // -1 modulo 2^32
     };
 
     for (const auto& c : cases)
@@ -343,20 +354,44 @@ TEST (SavedState, AnyRootTagIsTakenAndTheIndexComesFromItsAttribute)
         TolvaneAudioProcessor processor;
         processor.setCurrentProgram (2);
 
+        auto openEditor = std::make_unique<TolvaneAudioProcessorEditor> (processor);
+        ASSERT_EQ (openEditor->presetBox.getSelectedId(), 3) << c.root;
+
         const std::string root (c.root);
         const auto end = "</" + root.substr (1, root.find_first_of (" >") - 1) + ">";
         restore (processor, makeBlock (root + "<PARAM id=\"lift\" value=\"0.25\"/>" + end));
+        openEditor->timerCallback();
 
         EXPECT_EQ (processor.getCurrentProgram(), c.expectedIndex) << c.root;
+        EXPECT_EQ (processor.currentPresetIndex.load(), c.expectedIndex) << c.root;
         EXPECT_FLOAT_EQ (plainValue (processor, "lift"), 0.25f) << c.root;
 
         // Parameters the state does not name return to their defaults (preset 2 had 0.7).
         EXPECT_FLOAT_EQ (plainValue (processor, "satDriveLow"), 0.5f) << c.root;
+
+        // The saved state carries the index as it was taken.
+        EXPECT_NE (textOf (stateOf (processor)).find ("currentPresetIndex=\"" + std::to_string (c.expectedIndex) + "\""),
+                   std::string::npos) << c.root;
+
+        // The box shows the preset's name, or nothing. A window opened afterwards shows the same.
+        const auto expectedText = processor.getProgramName (c.expectedIndex);
+        EXPECT_EQ (openEditor->presetBox.getSelectedId(), c.expectedIndex + 1) << c.root;
+        EXPECT_EQ (openEditor->presetBox.getText(), expectedText) << c.root;
+
+        openEditor->timerCallback();
+        EXPECT_EQ (openEditor->presetBox.getSelectedId(), c.expectedIndex + 1) << c.root;
+        openEditor.reset();
+
+        TolvaneAudioProcessorEditor laterEditor (processor);
+        laterEditor.timerCallback();
+        EXPECT_EQ (laterEditor.presetBox.getSelectedId(), c.expectedIndex + 1) << c.root;
+        EXPECT_EQ (laterEditor.presetBox.getText(), expectedText) << c.root;
+        EXPECT_EQ (processor.getCurrentProgram(), c.expectedIndex) << c.root;
     }
 
     TolvaneAudioProcessor processor;
     restore (processor, makeBlock ("<TolvaneState currentPresetIndex=\"12\"/>"));
-    EXPECT_EQ (processor.getCurrentProgram(), 12);
+    EXPECT_EQ (processor.getCurrentProgram(), -1);
     EXPECT_EQ (processor.getProgramName (12), juce::String());
 }
 

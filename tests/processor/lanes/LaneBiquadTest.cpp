@@ -17,7 +17,7 @@ namespace
     // Second-order designs of every kind the band chain runs, drawn at random.
     std::array<float, 6> randomDesign (juce::Random& random)
     {
-        const auto frequency = 20.0 + 20000.0 * random.nextDouble() * random.nextDouble();
+        const auto frequency = static_cast<float> (20.0 + 20000.0 * random.nextDouble() * random.nextDouble());
         const auto q = 0.3f + 3.0f * random.nextFloat();
         const auto gain = juce::Decibels::decibelsToGain (-24.0f + 48.0f * random.nextFloat());
 
