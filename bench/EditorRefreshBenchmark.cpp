@@ -1,9 +1,12 @@
 // What the open window costs the message thread while audio runs: the editor sits in a real
 // window on the desktop (a virtual display will do: run it under xvfb-run), an audio thread
-// processes 512-sample blocks of music-like sound at the pace of a 48 kHz device, and the
+// processes 512-sample blocks at the pace of a 48 kHz device, and the
 // message thread runs JUCE's own event loop (the editor's 33 ms refresh, the window's repaints
 // and the transfer of the painted pixels to the window system) for a while. The figure is the
-// message thread's CPU time over the wall time, in percent of one core.
+// message thread's CPU time over the wall time, in percent of one core. Each view runs on two
+// sounds: music-like sound (a few tones over falling noise) and white noise, the hardest case for
+// the spectrum: a curve that is jagged across the whole width, and that moves everywhere from one
+// frame to the next.
 //
 //     xvfb-run -a build/bench/tolvane_refresh_bench
 //
@@ -36,13 +39,30 @@ namespace
         return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
     }
 
-    // Processes blocks of a few tones over a bed of low-passed noise, one block per block period,
-    // until stopped.
+    enum class Sound { music, whiteNoise };
+
+    // White noise, uniform between -0.5 and 0.5 (about -11 dB RMS), drawn independently per
+    // channel.
+    class WhiteNoiseSignal
+    {
+    public:
+        void fill (juce::AudioBuffer<float>& buffer)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < buffer.getNumSamples(); ++s)
+                    buffer.setSample (c, s, random.nextFloat() - 0.5f);
+        }
+
+    private:
+        juce::Random random { 5 };
+    };
+
+    // Processes blocks of the sound, one block per block period, until stopped.
     class AudioThread
     {
     public:
-        explicit AudioThread (TolvaneAudioProcessor& p)
-            : processor (p), thread ([this] { run(); })
+        AudioThread (TolvaneAudioProcessor& p, Sound soundToPlay)
+            : processor (p), sound (soundToPlay), thread ([this] { run(); })
         {
         }
 
@@ -60,14 +80,19 @@ namespace
 
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
-            MusicLikeSignal signal (sampleRate);
+            MusicLikeSignal music (sampleRate);
+            WhiteNoiseSignal noise;
 
             const auto period = std::chrono::duration<double> ((double) blockSize / sampleRate);
             auto next = std::chrono::steady_clock::now();
 
             while (running.load())
             {
-                signal.fill (buffer);
+                if (sound == Sound::music)
+                    music.fill (buffer);
+                else
+                    noise.fill (buffer);
+
                 processor.processBlock (buffer, midi);
 
                 next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
@@ -76,6 +101,7 @@ namespace
         }
 
         TolvaneAudioProcessor& processor;
+        const Sound sound;
         std::atomic<bool> running { true };
         std::thread thread;
     };
@@ -102,8 +128,9 @@ namespace
     }
 
     // -1: SIMPLE; 0, 1, 2: the pages of the ADVANCED view.
-    void windowOpenWithAudioRunning (benchmark::State& state, int page)
+    void windowOpenWithAudioRunning (benchmark::State& state, int page, Sound sound)
     {
+
         if (! DesktopSupport::displayAvailable())
         {
             state.SkipWithError ("needs a display (run it under xvfb-run)");
@@ -114,7 +141,7 @@ namespace
         processor_settings::prepare (processor, sampleRate, blockSize);
         processor.setCurrentProgram (4);   // "Multi-Band Character": three bands
 
-        AudioThread audio (processor);
+        AudioThread audio (processor, sound);
 
         TolvaneAudioProcessorEditor editor (processor);
 
@@ -153,10 +180,23 @@ namespace
     }
 }
 
-BENCHMARK_CAPTURE (windowOpenWithAudioRunning, simple, -1)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_saturator_page, 0)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_eq_page, 1)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_output_page, 2)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+namespace
+{
+    // One measured run per case, timed by the wall clock of the event loop.
+    void oneTimedRun (benchmark::internal::Benchmark* b)
+    {
+        b->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+    }
+}
+
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, simple_music, -1, Sound::music)->Apply (oneTimedRun);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, simple_white_noise, -1, Sound::whiteNoise)->Apply (oneTimedRun);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_saturator_page_music, 0, Sound::music)->Apply (oneTimedRun);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_saturator_page_white_noise, 0, Sound::whiteNoise)->Apply (oneTimedRun);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_eq_page_music, 1, Sound::music)->Apply (oneTimedRun);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_eq_page_white_noise, 1, Sound::whiteNoise)->Apply (oneTimedRun);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_output_page_music, 2, Sound::music)->Apply (oneTimedRun);
+BENCHMARK_CAPTURE (windowOpenWithAudioRunning, advanced_output_page_white_noise, 2, Sound::whiteNoise)->Apply (oneTimedRun);
 
 // JUCE's GUI comes up on the main thread, which becomes the message thread, before the cases run.
 int main (int argc, char** argv)

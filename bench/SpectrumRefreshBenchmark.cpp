@@ -5,7 +5,6 @@
 // message thread with a real window; this one isolates the display, in both placements.
 
 #include "MusicLikeSignal.h"
-#include "Palette.h"
 #include "ProcessorSettings.h"
 #include "RepaintRecorder.h"
 #include "TolvaneAudioProcessor.h"
@@ -107,72 +106,7 @@ namespace
         state.counters["pixels_repainted"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
         state.counters["areas_repainted"] = benchmark::Counter (rectangles, benchmark::Counter::kAvgIterations);
     }
-
-    // The three layers of one frame's curve (the area under it and its two strokes) in the SIMPLE
-    // placement, filled over the rows a refresh repaints: by JUCE's renderer, or by the
-    // scanline filler as the display uses it (the area under the curve copied where it covers
-    // pixels fully), which gives the same pixels.
-    void fillCurveLayers (benchmark::State& state, bool juceRenderer)
-    {
-        static const auto frames = recordFrames (24);
-
-        TolvaneSpectrum spectrum;
-        spectrum.setSize (904, 198);
-        spectrum.showBandActivity = true;
-
-        for (const auto& frame : frames)
-            spectrum.pushFrame (frame.data(), spectrumBinCount, 48000.0f);
-
-        // The display as it paints itself, as the background; the outlines of its curve are
-        // filled over it.
-        juce::Image picture (juce::Image::RGB, 904, 198, true);
-        {
-            juce::Graphics g (picture);
-            spectrum.paintEntireComponent (g, false);
-        }
-
-        const auto layers = spectrum.curveOutlines();
-        const juce::Colour colours[] { paletteAccent.withAlpha ((juce::uint8) 0x14), paletteAccent.withAlpha ((juce::uint8) 0x33),
-                                       paletteAccent.withAlpha ((juce::uint8) 0xe6) };
-        constexpr int firstRow = 28, endRow = 172;
-
-        ScanlineFiller filler;
-
-        auto covered = picture.createCopy();
-        {
-            juce::Graphics g (covered);
-            g.setColour (colours[0]);
-            g.fillAll();
-        }
-
-        for (auto _ : state)
-        {
-            if (juceRenderer)
-            {
-                juce::Graphics g (picture);
-                g.reduceClipRegion (0, firstRow, picture.getWidth(), endRow - firstRow);
-
-                for (size_t i = 0; i < layers.size(); ++i)
-                {
-                    g.setColour (colours[i]);
-                    g.fillPath (*layers[i]);
-                }
-            }
-            else
-            {
-                const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readWrite);
-                const juce::Image::BitmapData coveredData (covered, juce::Image::BitmapData::readOnly);
-
-                for (size_t i = 0; i < layers.size(); ++i)
-                    filler.fillPath (data, firstRow, endRow, *layers[i], {}, colours[i], i == 0 ? &coveredData : nullptr);
-            }
-
-            benchmark::DoNotOptimize (picture.getPixelAt (100, 100));
-        }
-    }
 }
 
-BENCHMARK_CAPTURE (fillCurveLayers, juce_renderer, true)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (fillCurveLayers, scanline_filler, false)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (paintSpectrumRefresh, simple, true)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (paintSpectrumRefresh, advanced, false)->Unit (benchmark::kMicrosecond);

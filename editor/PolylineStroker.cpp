@@ -1,7 +1,5 @@
 #include "PolylineStroker.h"
 
-#include "ScanlineFiller.h"
-
 #include <array>
 #include <cmath>
 
@@ -327,8 +325,7 @@ void PolylineStroker::createStroke (juce::Path& dest, const juce::Path& source, 
         addSubPath (dest, width, jointStep);
 }
 
-template <class Outline>
-void PolylineStroker::createStroke (Outline& dest, const juce::Point<float>* points, int numPoints, float thickness, float jointStep)
+void PolylineStroker::createStroke (juce::Path& dest, const juce::Point<float>* points, int numPoints, float thickness, float jointStep)
 {
     if (thickness <= 0.0f || numPoints < 2)
         return;
@@ -346,9 +343,6 @@ void PolylineStroker::createStroke (Outline& dest, const juce::Point<float>* poi
     if (! sections.isEmpty())
         addSubPath (dest, width, jointStep);
 }
-
-template void PolylineStroker::createStroke (juce::Path&, const juce::Point<float>*, int, float, float);
-template void PolylineStroker::createStroke (ScanlineFiller::Outline&, const juce::Point<float>*, int, float, float);
 
 void PolylineStroker::addSection (LineSection& l, float x2, float y2, float width, bool lastInSubPath)
 {
@@ -395,8 +389,7 @@ void PolylineStroker::addSection (LineSection& l, float x2, float y2, float widt
     }
 }
 
-template <class Outline>
-void PolylineStroker::addSubPath (Outline& dest, float width, float jointStep) const
+void PolylineStroker::addSubPath (juce::Path& dest, float width, float jointStep) const
 {
     // The outline around the sections: along the left edges, round the end, back along the
     // right edges and round the start.

@@ -30,11 +30,10 @@ public:
     // one gets round ends where it closes), and curves are flattened first.
     void createStroke (juce::Path& dest, const juce::Path& source, float thickness, float jointStep);
 
-    // The outline of the stroke along one open polyline through the points, handed to an outline
-    // taker (a juce::Path, which is not cleared first, or a ScanlineFiller::Outline) as sub-paths
-    // of lines and cubic curves; the same outline as createStroke gives for the polyline's path.
-    template <class Outline>
-    void createStroke (Outline& dest, const juce::Point<float>* points, int numPoints, float thickness, float jointStep);
+    // The outline of the stroke along one open polyline through the points, added to dest (which
+    // is not cleared first) as sub-paths of lines and cubic curves; the same outline as
+    // createStroke gives for the polyline's path.
+    void createStroke (juce::Path& dest, const juce::Point<float>* points, int numPoints, float thickness, float jointStep);
 
 private:
     struct LineSection
@@ -46,8 +45,7 @@ private:
 
     void addSection (LineSection& section, float x2, float y2, float width, bool lastInSubPath);
 
-    template <class Outline>
-    void addSubPath (Outline& dest, float width, float jointStep) const;
+    void addSubPath (juce::Path& dest, float width, float jointStep) const;
 
     juce::Array<LineSection> sections;
 };

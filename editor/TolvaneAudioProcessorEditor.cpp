@@ -164,7 +164,8 @@ TolvaneAudioProcessorEditor::TolvaneAudioProcessorEditor (TolvaneAudioProcessor&
 
     selectBand (0);
 
-    const auto bands = processorRef.bandCountIndex.load (std::memory_order_relaxed) + 1;
+    shownBandCountIndex = bandCountIndexOfParameter();
+    const auto bands = shownBandCountIndex + 1;
 
     for (int i = 0; i < bands; ++i)
         bandSelector.addSegment (bandNames[(size_t) i], i);
@@ -376,7 +377,7 @@ void TolvaneAudioProcessorEditor::resized()
         }
         else
         {
-            const auto n = juce::jmax (1, processorRef.bandCountIndex.load (std::memory_order_relaxed) + 1);
+            const auto n = shownBandCountIndex + 1;
             const auto sw = (juce::jmax (0, pageArea.getWidth()) - 16 * n + 16) / n;
 
             for (int i = 0; i < (int) bandGainSliders.size(); ++i)
@@ -563,7 +564,7 @@ std::vector<TolvaneAudioProcessorEditor::PaintedText> TolvaneAudioProcessorEdito
     {
         if (activityPanel.getWidth() > 0)
         {
-            const auto bands = processorRef.bandCountIndex.load (std::memory_order_relaxed) + 1;
+            const auto bands = shownBandCountIndex + 1;
 
             add ("HARMONIC ACTIVITY", { activityPanel.getX() + 14, activityPanel.getY() + 5, 190, 16 }, label, centredLeft,
                  paletteText, activityPanel, panelCorner);
@@ -641,7 +642,7 @@ void TolvaneAudioProcessorEditor::paint (juce::Graphics& g)
     // once into an image and copied from there, as far as the region being repainted reaches;
     // the status texts are drawn over it.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const BackgroundKey key { layoutGeneration, processorRef.bandCountIndex.load (std::memory_order_relaxed), getWidth(), getHeight(), scale };
+    const BackgroundKey key { layoutGeneration, shownBandCountIndex, getWidth(), getHeight(), scale };
 
     if (backgroundCache.isNull() || ! (key == backgroundKey))
     {
@@ -761,13 +762,31 @@ juce::String TolvaneAudioProcessorEditor::simpleModeText() const
         name = saturationModeNames[(size_t) juce::jlimit (0, 5, nearestInt (mode->getValue() * 5.0f))];
 
     auto text = name.toUpperCase() + middleDotSeparator
-              + juce::String (processorRef.bandCountIndex.load (std::memory_order_relaxed) + 1) + " BAND";
+              + juce::String (shownBandCountIndex + 1) + " BAND";
 
     if (auto* oversample = state.getParameter ("oversample4x"))
         if (oversample->getValue() >= 0.5f)
             text += middleDotSeparator + fourTimes;
 
     return text;
+}
+
+int TolvaneAudioProcessorEditor::bandCountIndexOfParameter() const noexcept
+{
+    // The processor's own rule: the plain value plus a quarter, truncated, within 0..3 (anything
+    // below 1, not a number included, is one band). Without the parameter, the count the audio
+    // thread last published.
+    auto* value = processorRef.valueTreeState.getRawParameterValue ("bandCount");
+
+    if (value == nullptr)
+        return juce::jlimit (0, 3, processorRef.bandCountIndex.load (std::memory_order_relaxed));
+
+    const auto e = value->load (std::memory_order_relaxed) + 0.25f;
+
+    if (! (e >= 1.0f))
+        return 0;
+
+    return e >= 3.0f ? 3 : (int) e;
 }
 
 //==================================================================================================
@@ -953,8 +972,11 @@ void TolvaneAudioProcessorEditor::timerCallback()
     if (count > 0)
         spectrum.pushFrame (magnitudes.data(), count, (float) source.sampleRate.load (std::memory_order_relaxed));
 
-    // Its band overlay follows the processor's band count.
-    const auto bandCountIndex = source.bandCountIndex.load (std::memory_order_relaxed);
+    // The window shows the band count the parameter holds, so that a click on the band-count
+    // selector or a preset shows at once, also while no audio runs; the spectrum's band overlay
+    // follows it.
+    const auto bandCountIndex = bandCountIndexOfParameter();
+    shownBandCountIndex = bandCountIndex;
     spectrum.setBandOverlay (bandCountIndex + 1, true);
 
     // The meters aim at the published levels and move one ballistic step towards them; each

@@ -31,6 +31,8 @@ inline constexpr std::array<const char*, 7> eqSuffixes { "LowShelfFreq", "LowShe
 // the macro knobs, the band count and three pages of detail controls). Every control is bound to
 // its parameter through the processor's value-tree state; a 33 ms timer carries the processor's
 // published display values into the spectrum and the meters and keeps the selectors in step.
+// The band count it shows is the one the parameter holds, read at each refresh, so the window
+// follows a change at once whether audio runs or not.
 //
 // Threads: everything runs on the message thread. The timer and paint read the processor's
 // published values (relaxed atomics) without a lock and never make the audio thread wait; the
@@ -136,6 +138,10 @@ public:
     void setupBandCountSelector();
     void onBandCountSelected (int segmentId);
 
+    // The number of bands minus one that the bandCount parameter holds now (0..3), by the rule
+    // the processor applies at its next block.
+    int bandCountIndexOfParameter() const noexcept;
+
     //==============================================================================================
     // Commands.
     void onViewClicked();
@@ -230,6 +236,10 @@ public:
     int currentPage = 0;
     int selectedBand = 0;
     int lastBandCount = 1;
+
+    // The band count the window shows (bands minus one): the parameter's, as the constructor or
+    // the last refresh found it. The layout, the static layer and the status texts all use it.
+    int shownBandCountIndex = 0;
 
     juce::Rectangle<int> pageArea;
     juce::Rectangle<int> activityPanel;

@@ -92,8 +92,9 @@ void TolvaneSpectrum::pushFrame (const float* magnitudes, int count, float rate)
 void TolvaneSpectrum::repaintCurve()
 {
     // A new frame changes pixels only near the lines it moves: those of the curve with its
-    // strokes, and the two that close the area under it (from the plot bottom at the first point
-    // up to the second point, and from the last point back down to the plot bottom). Deep inside
+    // strokes, and those that close the area under it (from the plot bottom at the first point
+    // up to the second point, from the last point straight down to the plot bottom, and along the
+    // bottom back to the start). Deep inside
     // the area, above and below it, and along the lines that stay, the pixels stay as they are.
     // So the display is cut into narrow columns, and in each the rows spanned by the lines that
     // moved, where they were and where they are now, are repainted. A stroke reaches 1.25 pixels
@@ -146,8 +147,8 @@ void TolvaneSpectrum::repaintCurve()
     closingRows.assign ((size_t) columns, {});
 
     // The lines of the previous curve and of the new one where they differ: the curve's, the one
-    // from the plot bottom at the first point up to the second point, and the closing one from the
-    // last point back down.
+    // from the plot bottom at the first point up to the second point, and the closing ones from
+    // the last point down and along the bottom.
     const auto n = curvePoints.size();
     const auto m = previousCurvePoints.size();
     const auto& now = curvePoints;
@@ -178,12 +179,20 @@ void TolvaneSpectrum::repaintCurve()
             if (count > 1)
             {
                 const juce::Point<float> start (points->getReference (0).x, bottom);
+                const juce::Point<float> corner (points->getReference (count - 1).x, bottom);
 
                 if (! (same (0) && same (1)))
                     spanLine (curveRows, start, points->getReference (1), 1.5f);
 
-                if (! (same (0) && same (count - 1) && n == m))
-                    spanLine (closingRows, points->getReference (count - 1), start, 1.5f);
+                if (! (same (count - 1) && n == m))
+                    spanLine (closingRows, points->getReference (count - 1), corner, 1.5f);
+
+                // The edge along the bottom moves only when the curve's ends move sideways.
+                const auto sameEnds = n == m && n > 1 && now.getReference (0).x == before.getReference (0).x
+                                   && now.getReference (n - 1).x == before.getReference (n - 1).x;
+
+                if (! sameEnds)
+                    spanLine (closingRows, corner, start, 1.5f);
             }
         }
     }
@@ -454,13 +463,18 @@ void TolvaneSpectrum::paintStaticLayer (juce::Graphics& g) const
     }
 }
 
-template <class Outline>
-void TolvaneSpectrum::addAreaOutline (Outline& outline, float plotBottom) const
+void TolvaneSpectrum::addAreaOutline (juce::Path& outline, float plotBottom) const
 {
-    // From the plot bottom below the first point along the curve. The area is closed by a
-    // straight edge from the last point back to that start: JUCE's software renderer leaves an
-    // open sub-path unfilled, so the edge is added explicitly.
-    for (int i = 0; i < curvePoints.size(); ++i)
+    // From the plot bottom below the first point along the curve, straight down from the last
+    // point to the plot bottom, and along the bottom back to the start, so that the whole area
+    // under the curve is filled. (The last bin lies at or beyond 20 kHz at any rate from 40 kHz,
+    // so the corner below it is the plot's bottom-right corner.) JUCE's software renderer leaves
+    // an open sub-path unfilled, so the closing edge is added explicitly.
+    outline.preallocateSpace (3 * (curvePoints.size() + 2));
+
+    const auto n = curvePoints.size();
+
+    for (int i = 0; i < n; ++i)
     {
         const auto p = curvePoints.getReference (i);
 
@@ -469,6 +483,9 @@ void TolvaneSpectrum::addAreaOutline (Outline& outline, float plotBottom) const
         else
             outline.lineTo (p.x, p.y);
     }
+
+    if (n > 1)
+        outline.lineTo (curvePoints.getReference (n - 1).x, plotBottom);
 
     outline.closeSubPath();
 }
@@ -597,72 +614,38 @@ std::array<const juce::Path*, 3> TolvaneSpectrum::curveOutlines()
     return { &fillPath, &glowOutline, &lineOutline };
 }
 
-void TolvaneSpectrum::composeRows (const juce::Array<juce::Range<int>>& rows, float scale)
+void TolvaneSpectrum::paint (juce::Graphics& g)
 {
-    if (rows.isEmpty())
-        return;
+    // The grid, the labels and the band overlay change only with the size, the band count and
+    // the two flags: they are drawn once into an image, at the scale of the screen, and copied
+    // from there, as far as the region being repainted reaches. The curve and the activity strip
+    // are filled over them; JUCE's renderer fills only within that region.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const StaticLayerKey key { getWidth(), getHeight(), juce::jlimit (1, maxBands, numBands), showBands, showBandActivity, scale };
 
-    const juce::Image::BitmapData source (staticLayer, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData dest (composedLayer, juce::Image::BitmapData::readWrite);
-
-    for (const auto& r : rows)
-        for (auto y = r.getStart(); y < r.getEnd(); ++y)
-            std::memcpy (dest.getLinePointer (y), source.getLinePointer (y), (size_t) (dest.width * dest.pixelStride));
-
-    const auto transform = juce::approximatelyEqual (scale, 1.0f) ? juce::AffineTransform() : juce::AffineTransform::scale (scale);
-
-    if (composedLayer.getWidth() > ScanlineFiller::maximumWidth)
+    if (staticLayer.isNull() || ! (key == staticLayerKey))
     {
-        updateCurvePaths();
-        juce::RectangleList<int> bands;
+        staticLayerKey = key;
+        staticLayer = layer_image::make (getWidth(), getHeight(), scale);
 
-        for (const auto& r : rows)
-            bands.add ({ 0, r.getStart(), composedLayer.getWidth(), r.getLength() });
-
-        juce::Graphics g (composedLayer);
-        g.reduceClipRegion (bands);
-        g.addTransform (transform);
-        g.setColour (fillColour);
-        g.fillPath (fillPath);
-        g.setColour (glowColour);
-        g.fillPath (glowOutline);
-        g.setColour (lineColour);
-        g.fillPath (lineOutline);
-
-        if (showBandActivity)
-        {
-            updateActivityStrip();
-
-            for (size_t b = 0; b < stripCells.size(); ++b)
-            {
-                g.setColour (stripCellColour);
-                g.fillPath (stripCells[b]);
-                g.setColour (stripBarColour);
-                g.fillPath (stripBars[b]);
-            }
-        }
-
-        return;
+        juce::Graphics layerGraphics (staticLayer);
+        layerGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintStaticLayer (layerGraphics);
     }
 
-    // The area under the curve, then the wide faint stroke, then the line, each handed to the
-    // filler line by line as it is made. The area takes the pixels it covers fully from the
-    // static layer with the fill's colour over it.
-    updateLinePoints();
+    layer_image::draw (g, staticLayer, getWidth(), getHeight(), scale);
 
-    const auto plotBottom = (float) plotAreaFor (getWidth(), getHeight(), showBandActivity).bottom;
-    const juce::Image::BitmapData filled (filledLayer, juce::Image::BitmapData::readOnly);
-    ScanlineFiller::Outline outline (filler, transform);
+    if (latestFrame.isEmpty() || ! (sampleRate > 0.0f))
+        return;
 
-    filler.beginFill (dest.width, rows);
-    addAreaOutline (outline, plotBottom);
-    filler.finishFill (dest, fillColour, true, &filled);
+    // The area under the curve, then the wide faint stroke, then the line.
+    updateCurvePaths();
 
-    for (auto [colour, thickness] : { std::pair { glowColour, glowThickness }, std::pair { lineColour, lineThickness } })
+    for (auto [outline, colour] : { std::pair { &fillPath, fillColour }, std::pair { &glowOutline, glowColour },
+                                    std::pair { &lineOutline, lineColour } })
     {
-        filler.beginFill (dest.width, rows);
-        stroker.createStroke (outline, linePoints.getRawDataPointer(), linePoints.size(), thickness, strokeJointStep (thickness));
-        filler.finishFill (dest, colour, true);
+        g.setColour (colour);
+        g.fillPath (*outline);
     }
 
     // The activity strip below the plot: each band's cell, then its bar.
@@ -672,71 +655,12 @@ void TolvaneSpectrum::composeRows (const juce::Array<juce::Range<int>>& rows, fl
 
         for (size_t b = 0; b < stripCells.size(); ++b)
         {
-            filler.fillPath (dest, rows, stripCells[b], transform, stripCellColour);
-            filler.fillPath (dest, rows, stripBars[b], transform, stripBarColour);
+            g.setColour (stripCellColour);
+            g.fillPath (stripCells[b]);
+            g.setColour (stripBarColour);
+            g.fillPath (stripBars[b]);
         }
     }
-}
-
-void TolvaneSpectrum::paint (juce::Graphics& g)
-{
-    // The grid, the labels and the band overlay change only with the size, the band count and
-    // the two flags: they are drawn once into an image, at the scale of the screen, and copied
-    // from there under the curve.
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const StaticLayerKey key { getWidth(), getHeight(), juce::jlimit (1, maxBands, numBands), showBands, showBandActivity, scale };
-
-    if (staticLayer.isNull() || ! (key == staticLayerKey))
-    {
-        staticLayerKey = key;
-        // Software images, whose pixels the scanline filler writes in place (three bytes each).
-        staticLayer = layer_image::make (getWidth(), getHeight(), scale, juce::SoftwareImageType());
-        {
-            juce::Graphics layerGraphics (staticLayer);
-            layerGraphics.addTransform (juce::AffineTransform::scale (scale));
-            paintStaticLayer (layerGraphics);
-        }
-
-        filledLayer = staticLayer.createCopy();
-        {
-            juce::Graphics layerGraphics (filledLayer);
-            layerGraphics.setColour (fillColour);
-            layerGraphics.fillAll();
-        }
-
-        composedLayer = juce::Image (juce::Image::RGB, staticLayer.getWidth(), staticLayer.getHeight(), false, juce::SoftwareImageType());
-    }
-
-    const auto hasCurve = ! latestFrame.isEmpty() && sampleRate > 0.0f;
-    auto layer = staticLayer;
-
-    if (hasCurve)
-    {
-        // The curve is composed over the static layer in the rows being repainted (with two rows
-        // to spare on either side when the screen's scale is not 1, for the image's smoothing).
-        const auto clip = g.getClipBounds();
-        const auto spare = juce::approximatelyEqual (scale, 1.0f) ? 0 : 2;
-        composeRanges.clearQuick();
-
-        for (auto y = clip.getY(); y < clip.getBottom(); ++y)
-        {
-            if (! g.clipRegionIntersects ({ clip.getX(), y, clip.getWidth(), 1 }))
-                continue;
-
-            const juce::Range<int> rows (juce::jmax (0, (int) std::floor ((float) y * scale) - spare),
-                                         juce::jmin (composedLayer.getHeight(), (int) std::ceil ((float) (y + 1) * scale) + spare));
-
-            if (! composeRanges.isEmpty() && rows.getStart() <= composeRanges.getLast().getEnd())
-                composeRanges.getReference (composeRanges.size() - 1).setEnd (juce::jmax (rows.getEnd(), composeRanges.getLast().getEnd()));
-            else if (! rows.isEmpty())
-                composeRanges.add (rows);
-        }
-
-        composeRows (composeRanges, scale);
-        layer = composedLayer;
-    }
-
-    layer_image::draw (g, layer, getWidth(), getHeight(), scale);
 }
 
 void TolvaneSpectrum::updateActivityStrip()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "PolylineStroker.h"
-#include "ScanlineFiller.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,10 +14,9 @@
 // (|X_k| / 512 of a 1024-point FFT) with their sample rate and repaints.
 // Message thread only. pushFrame reuses the frames' storage once it has grown to the frame
 // length, and repaints the parts of the display a new frame changes. paint keeps the part under
-// the curve in an image and composes the curve and the activity strip over it in a second image,
-// only in the rows being repainted; the curve's points are worked out once per frame, its
-// outlines handed to a scanline filler as the stroker makes them, and its pixels are those JUCE's
-// renderer would give the same outlines.
+// the curve in an image and has JUCE's renderer fill the curve and the activity strip over it,
+// within the region being repainted; the curve's points and outlines are worked out once per
+// frame, the strokes' outlines by a stroker with coarser round joints than JUCE's.
 class TolvaneSpectrum : public juce::Component
 {
 public:
@@ -117,9 +115,8 @@ private:
     // The frequency drawn for bin i of numBins at the current rate.
     float binFrequency (int i, int numBins) const noexcept { return (float) i * sampleRate / (float) (2 * numBins); }
 
-    // The outline of the area under the curve, into a juce::Path or a ScanlineFiller::Outline.
-    template <class Outline>
-    void addAreaOutline (Outline& outline, float plotBottom) const;
+    // The outline of the area under the curve.
+    void addAreaOutline (juce::Path& outline, float plotBottom) const;
     static float strokeJointStep (float thickness) noexcept;
 
     // The activity strip's cells and bars for the current frames, band by band.
@@ -158,7 +155,7 @@ private:
 
     // The width of the columns repainted separately; the curve's points when it was last
     // repainted, its geometry and the number of columns then; in each column, the rows to
-    // repaint for the curve's lines and for the line closing the area under it; the split into
+    // repaint for the curve's lines and for the lines closing the area under it; the split into
     // areas.
     static constexpr int repaintColumnWidth = 16;
     juce::Array<juce::Point<float>> previousCurvePoints;
@@ -170,11 +167,6 @@ private:
 
     // Background, grid, axis labels and band overlay: everything under the curve.
     void paintStaticLayer (juce::Graphics& g) const;
-
-    // The given rows of the composed layer (in order and apart) become the static layer's rows
-    // with the curve and the activity strip over them.
-    void composeRows (const juce::Array<juce::Range<int>>& rows, float scale);
-    juce::Array<juce::Range<int>> composeRanges;
 
     struct StaticLayerKey
     {
@@ -189,14 +181,11 @@ private:
         }
     };
 
-    // The static layer; the same with the fill's colour over all of it, from which the area under
-    // the curve is copied; and the static layer with the curve drawn over it, which paint shows.
-    // All three are at the scale of the screen.
-    juce::Image staticLayer, filledLayer, composedLayer;
+    // The static layer, at the scale of the screen.
+    juce::Image staticLayer;
     StaticLayerKey staticLayerKey;
 
     PolylineStroker stroker;
-    ScanlineFiller filler;
     juce::StringArray frequencyLabels, levelLabels, bandLabels;
     juce::Font axisFont, bandFont;
 

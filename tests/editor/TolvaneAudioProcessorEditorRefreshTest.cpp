@@ -120,10 +120,11 @@ TEST_F (EditorTest, EachRefreshRepaintsEverythingThatChangedAndLittleMore)
         }
 
         // A whole window every time would be 100 %; the spectrum and the meters are about a
-        // quarter of it.
+        // quarter of it. Of the spectrum, only the rows near the moving curve and its ends are
+        // repainted: some 4 to 6 % of the window.
         const auto share = (double) repainted / ((double) windowPixels * (ticks - 3));
         EXPECT_LT (share, 0.3) << "on average " << 100.0 * share << " % of the window repainted per refresh";
-        EXPECT_GT (share, 0.05) << "the spectrum and the meters move with the music";
+        EXPECT_GT (share, 0.02) << "the spectrum and the meters move with the music";
 
         editor.reset();
         processor.bypassed = false;

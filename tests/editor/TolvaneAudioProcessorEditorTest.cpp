@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using editor_support::click;
@@ -777,6 +778,96 @@ TEST_F (EditorTest, FewerBandsMoveTheSelectionAndReLayThePage)
     auto* first = e.bandSelector.getSegment (0);
     tick();
     EXPECT_EQ (e.bandSelector.getSegment (0), first);
+}
+
+// Runs of crossover-orange pixels across a row of the rendered spectrum: one per crossover line.
+static int crossoverLinesIn (const juce::Image& spectrumImage, int y)
+{
+    auto lines = 0;
+    auto inLine = false;
+
+    for (int x = 0; x < spectrumImage.getWidth(); ++x)
+    {
+        const auto c = spectrumImage.getPixelAt (x, y);
+        const auto orange = c.getRed() > c.getBlue() + 60 && c.getRed() > c.getGreen() + 30;
+        lines += orange && ! inLine ? 1 : 0;
+        inLine = orange;
+    }
+
+    return lines;
+}
+
+TEST (EditorWithoutAudio, TheWindowFollowsTheBandCountAtTheNextRefresh)
+{
+    // A processor that never processes a block (nor is prepared), as in a standalone without an
+    // audio device or a host that has stopped calling a silent track: what the user chooses shows
+    // at the next refresh all the same.
+    struct Case
+    {
+        const char* name;
+        std::function<void (TolvaneAudioProcessor&, TolvaneAudioProcessorEditor&)> choose;
+    };
+
+    const std::vector<Case> cases {
+        { "band count segment 3", [] (TolvaneAudioProcessor&, TolvaneAudioProcessorEditor& e) { clickSegment (e.bandCountSelector, 2); } },
+        { "preset Multi-Band Character", [] (TolvaneAudioProcessor& p, TolvaneAudioProcessorEditor& e)
+          {
+              for (int i = 0; i < p.factoryPresets.size(); ++i)
+                  if (p.factoryPresets.getReference (i).name == "Multi-Band Character")
+                      e.presetBox.setSelectedId (i + 1, juce::sendNotificationSync);
+          } },
+    };
+
+    const juce::String middleDot (juce::CharPointer_UTF8 ("\xc2\xb7"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TolvaneAudioProcessor processor;
+        TolvaneAudioProcessorEditor e (processor);
+
+        click (e.viewToggle);
+        clickSegment (e.pageTabs, 2);
+        ASSERT_TRUE (e.advancedView);
+        ASSERT_EQ (e.lastBandCount, 1);
+        ASSERT_TRUE (e.bandGainSliders[0].isVisible());
+        ASSERT_FALSE (e.bandGainSliders[1].isVisible());
+        ASSERT_EQ (crossoverLinesIn (ControlRendering::render (e.spectrum), 14), 0);
+
+        c.choose (processor, e);
+        ASSERT_FLOAT_EQ (valueOf (processor, "bandCount"), 2.0f);
+        e.timerCallback();
+
+        // No block ran: the processor still publishes one band.
+        EXPECT_EQ (processor.bandCountIndex.load(), 0);
+
+        // The Output page holds one band-gain slider per band, side by side.
+        EXPECT_TRUE (e.bandGainSliders[0].isVisible());
+        EXPECT_TRUE (e.bandGainSliders[1].isVisible());
+        EXPECT_TRUE (e.bandGainSliders[2].isVisible());
+        EXPECT_FALSE (e.bandGainSliders[3].isVisible());
+        EXPECT_LT (e.bandGainSliders[1].getRight(), e.bandGainSliders[2].getX());
+
+        // The band selector and the spectrum's overlay: three bands, two crossover lines.
+        EXPECT_EQ (e.bandSelector.getNumSegments(), 3);
+        const auto names = e.spectrum.bandNameLabels();
+        ASSERT_EQ (names.size(), 3u);
+        EXPECT_EQ (names[2].text, "HI-MID");
+        EXPECT_EQ (crossoverLinesIn (ControlRendering::render (e.spectrum), 14), 2);
+
+        // The SIMPLE view's heading over the spectrum and its footer name three bands.
+        click (e.viewToggle);
+        ASSERT_FALSE (e.advancedView);
+
+        juce::StringArray texts;
+
+        for (const auto& t : e.paintedTexts())
+            texts.add (t.text);
+
+        EXPECT_TRUE (texts.contains ("3 BAND")) << texts.joinIntoString (" | ");
+        EXPECT_FALSE (texts.contains ("1 BAND"));
+        EXPECT_TRUE (e.simpleModeText().endsWith (middleDot + "  3 BAND")) << e.simpleModeText();
+    }
 }
 
 TEST_F (EditorTest, BypassButtonAndTheProcessorFlagFollowEachOther)

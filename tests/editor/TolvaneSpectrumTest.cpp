@@ -352,11 +352,11 @@ TEST (TolvaneSpectrum, NothingIsDrawnBeforeTheFirstFrameOrWithoutASampleRate)
     EXPECT_EQ (rowAboveBottom (after.spectrum), paletteBackground);
 }
 
-TEST (TolvaneSpectrum, ZeroDecibelBinsReachThePlotTopAndTheFillClosesBackToTheStart)
+TEST (TolvaneSpectrum, ZeroDecibelBinsReachThePlotTopAndTheFillCoversAllUnderThem)
 {
     // Every bin at 0 dB: the line runs along y = 9 from x 5 to 803. The fill runs from (5, B)
-    // through the points and is closed by the straight edge from the last point (803, 9) back to
-    // (5, 103): a triangle with its corners at (5, 103), (x1, 9) and (803, 9), x1 = 93.4.
+    // through the points, down to the plot's bottom-right corner (803, 103) and along the bottom
+    // back: it covers everything under the curve, the lower right included.
     Advanced a;
     push (a.spectrum, std::vector<float> (513, 1.0f), 8);
     const auto image = ControlRendering::render (a.spectrum);
@@ -366,15 +366,17 @@ TEST (TolvaneSpectrum, ZeroDecibelBinsReachThePlotTopAndTheFillClosesBackToTheSt
     EXPECT_TRUE (pixelIs (image, clearColumn, 8, over (over (paletteBackground, glowColour), lineColour, 0.6f), 6));
     EXPECT_TRUE (pixelIs (image, clearColumn, 6, paletteBackground));
 
-    // Closing edge: y = 103 - 94 (x - 5) / 798, at 91.8 for x = 100 and 16.4 for x = 740.
-    for (auto y : { 15, 40, 62, 90 })
-        EXPECT_TRUE (pixelIs (image, 100, y, filled)) << y;
+    // Below the line's strokes down to the bottom row (102), at the left, in the middle and at
+    // the right edge, where a straight edge from the last point back to (5, 103) used to leave a
+    // wedge empty.
+    for (auto x : { 100, 400, clearColumn, 790, 801 })
+        for (auto y : { 13, 40, 62, 90, 93, 102 })
+            EXPECT_TRUE (pixelIs (image, x, y, filled)) << x << ", " << y;
 
+    // Nothing below the plot or right of its right edge.
     ControlRendering::expectPixels (image, {
-        { 100, 93, paletteBackground },
-        { clearColumn, 13, filled },
-        { clearColumn, 18, paletteBackground },
-        { clearColumn, 60, paletteBackground },
+        { clearColumn, 104, paletteBackground },
+        { 805, 60, paletteBackground },
     });
 }
 
@@ -579,9 +581,10 @@ TEST (TolvaneSpectrum, NoActivityStripUnlessShown)
 
 TEST (TolvaneSpectrum, TheCurveHasThePixelsOfJucesFillsOfItsOutlines)
 {
-    // The display composes its curve itself, over an image of its grid, labels and band overlay.
-    // The result is what JUCE's renderer gives when it fills the curve's three outlines over
-    // the display without a curve, pixel for pixel, at the screen's scale and at twice it.
+    // The display copies its grid, labels and band overlay from an image it keeps and fills the
+    // curve's three outlines over them. The result is what JUCE's renderer gives when it fills
+    // those outlines over the display painted afresh without a curve, pixel for pixel, at the
+    // screen's scale and at twice it.
     juce::Random random (4);
     std::vector<std::vector<float>> frames;
 
