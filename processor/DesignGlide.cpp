@@ -3,57 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-void DesignGlide::prepare (double sampleRate) noexcept
-{
-    const auto samples = std::isfinite (sampleRate) ? std::round (sampleRate * glideSeconds) : 1.0;
-    length = (int) std::clamp (samples, 1.0, 1.0e7);
-    jumpTo (to);
-}
-
-void DesignGlide::jumpTo (float v) noexcept
-{
-    from = v;
-    to = v;
-    position = length;
-}
-
-void DesignGlide::glideTo (float v) noexcept
-{
-    if (v == to)
-        return;
-
-    if (std::isnan (v) || std::isnan (to))
-    {
-        jumpTo (v);
-        return;
-    }
-
-    from = valueAt (0);
-    to = v;
-    position = 0;
-}
-
-float DesignGlide::valueAt (int offset) const noexcept
-{
-    const auto p = position + offset;
-
-    if (p >= length)
-        return to;
-
-    return from + (to - from) * ((float) p / (float) length);
-}
-
-void DesignGlide::advance (int numSamples) noexcept
-{
-    if (isMoving())
-        position = std::min (length, position + std::max (0, numSamples));
-}
-
 int DesignGlide::stretchFrom (int offset, int available) const noexcept
 {
-    const auto p = position + offset;
+    const auto p = line.samplesIntoMove() + offset;
 
-    if (p >= length)
+    if (p >= line.moveSamples())
         return available;
 
     return std::min (available, stepEndOf (p) - p);
@@ -61,14 +15,15 @@ int DesignGlide::stretchFrom (int offset, int available) const noexcept
 
 float DesignGlide::designValueFor (int offset) const noexcept
 {
+    const auto position = line.samplesIntoMove();
     const auto p = position + offset;
-    return p >= length ? to : valueAt (stepEndOf (p) - position);
+    return p >= line.moveSamples() ? line.target() : valueAt (stepEndOf (p) - position);
 }
 
 bool DesignGlide::stepStartsAt (int offset) const noexcept
 {
-    const auto p = position + offset;
-    return p < length && p % designStep == 0;
+    const auto p = line.samplesIntoMove() + offset;
+    return p < line.moveSamples() && p % designStep == 0;
 }
 
 

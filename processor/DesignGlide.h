@@ -1,10 +1,13 @@
 #pragma once
 
+#include "LinearRamp.h"
+
 #include <array>
 
-// A filter's design value moving to a new value over glideSeconds instead of in one step:
-// linearly from the value it has when the new one arrives, in whole samples, landing exactly on the
-// new value. The glide's position is counted in samples from its start, whatever the blocks it is
+// A filter's design value moving to a new value over glideSeconds instead of in one step: the
+// value itself is a time-set LinearRamp (a straight line from where it stands when the new value
+// arrives, landing exactly on the new value), and this class adds the design points. The glide's
+// position is counted in samples from its start, whatever the blocks it is
 // cut into, and so are its design points: the glide is cut into steps of designStep samples from
 // its start, and a filter that follows it is designed at the end point of each step (the last
 // step's end point is the new value itself). The owner either runs each step on the design of its
@@ -17,28 +20,28 @@ class DesignGlide
 {
 public:
     // Sets the glide time for the sample rate and puts the value at rest where it is.
-    void prepare (double sampleRate) noexcept;
+    void prepare (double sampleRate) noexcept { line.setMoveTime (sampleRate, glideSeconds); }
 
     // The value becomes v at once.
-    void jumpTo (float v) noexcept;
+    void jumpTo (float v) noexcept { line.jumpTo (v); }
 
     // The value starts moving from where it stands to v (nothing changes when v is already the
     // value it moves to). A value that is not a number is taken at once.
-    void glideTo (float v) noexcept;
+    void glideTo (float v) noexcept { line.moveTo (v); }
 
-    bool isMoving() const noexcept { return position < length; }
+    bool isMoving() const noexcept { return line.isMoving(); }
 
     // True when the glide still moves at the sample offset samples into the current block.
-    bool isMovingAt (int offset) const noexcept { return position + offset < length; }
+    bool isMovingAt (int offset) const noexcept { return line.samplesIntoMove() + offset < line.moveSamples(); }
 
     // The value offset samples after the start of the current block.
-    float valueAt (int offset) const noexcept;
+    float valueAt (int offset) const noexcept { return line.valueAt (offset); }
 
     // The value the glide moves to (or rests at).
-    float target() const noexcept { return to; }
+    float target() const noexcept { return line.target(); }
 
     // Moves on by a block of numSamples.
-    void advance (int numSamples) noexcept;
+    void advance (int numSamples) noexcept { line.advance (numSamples); }
 
     //==============================================================================================
     // The samples from offset (within the current block) to the end of the step that sample lies
@@ -56,9 +59,9 @@ public:
     // just above 0 to exactly 1 on the step's last sample; 1 at rest.
     float stepFractionAfter (int offset) const noexcept
     {
-        const auto p = position + offset;
+        const auto p = line.samplesIntoMove() + offset;
 
-        if (p >= length)
+        if (p >= line.moveSamples())
             return 1.0f;
 
         const auto stepStart = p - p % designStep;
@@ -66,7 +69,7 @@ public:
     }
 
     // The samples one glide takes at the prepared rate.
-    int getLength() const noexcept { return length; }
+    int getLength() const noexcept { return line.timedMoveSamples(); }
 
     static constexpr double glideSeconds = 0.02;
     static constexpr int designStep = 32;
@@ -75,12 +78,10 @@ private:
     int stepEndOf (int glidePosition) const noexcept
     {
         const auto end = (glidePosition / designStep + 1) * designStep;
-        return end < length ? end : length;
+        return end < line.moveSamples() ? end : line.moveSamples();
     }
 
-    float from = 0.0f, to = 0.0f;
-    int length = 1;
-    int position = 1; // samples into the glide; length at rest
+    LinearRamp line; // the value, moving for glideSeconds
 };
 
 // The design points of a few glides whose filters run side by side in the same stretches (the

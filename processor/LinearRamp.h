@@ -72,6 +72,14 @@ public:
     // The units per sample of a rate-set ramp (0 for a time-set one).
     float getRate() const noexcept { return rate; }
 
+    // Samples from the current move's start to the current block's start, and the samples the
+    // move lasts (both 0 at rest).
+    int samplesIntoMove() const noexcept { return position; }
+    int moveSamples() const noexcept { return length; }
+
+    // The samples every move of a time-set ramp lasts.
+    int timedMoveSamples() const noexcept { return moveLength; }
+
     // Moves on by a block of numSamples.
     void advance (int numSamples) noexcept;
 
