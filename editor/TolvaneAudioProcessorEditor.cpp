@@ -773,20 +773,14 @@ juce::String TolvaneAudioProcessorEditor::simpleModeText() const
 
 int TolvaneAudioProcessorEditor::bandCountIndexOfParameter() const noexcept
 {
-    // The processor's own rule: the plain value plus a quarter, truncated, within 0..3 (anything
-    // below 1, not a number included, is one band). Without the parameter, the count the audio
-    // thread last published.
+    // By the processor's own rule; without the parameter, the count the audio thread last
+    // published.
     auto* value = processorRef.valueTreeState.getRawParameterValue ("bandCount");
 
     if (value == nullptr)
         return juce::jlimit (0, 3, processorRef.bandCountIndex.load (std::memory_order_relaxed));
 
-    const auto e = value->load (std::memory_order_relaxed) + 0.25f;
-
-    if (! (e >= 1.0f))
-        return 0;
-
-    return e >= 3.0f ? 3 : (int) e;
+    return TolvaneAudioProcessor::bandIndexForParameter (value->load (std::memory_order_relaxed));
 }
 
 //==================================================================================================

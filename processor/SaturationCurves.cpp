@@ -64,24 +64,3 @@ void applySaturationCurve (const juce::dsp::AudioBlock<float>& block, float preG
             samples[i] = curve (preGain * samples[i]);
     }
 }
-
-void applySaturationCurveBlend (const juce::dsp::AudioBlock<float>& block, float preGain, int outgoingMode,
-                                int incomingMode, const PathCrossfade& fade, int firstHostSample,
-                                int factorExponent) noexcept
-{
-    const auto outgoing = getSaturationCurve (outgoingMode);
-    const auto incoming = getSaturationCurve (incomingMode);
-    const auto numSamples = block.getNumSamples();
-
-    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-    {
-        auto* samples = block.getChannelPointer (channel);
-
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            const auto x = preGain * samples[i];
-            const auto g = fade.incomingGain (firstHostSample + (int) (i >> factorExponent));
-            samples[i] = PathCrossfade::blend (outgoing (x), incoming (x), g);
-        }
-    }
-}

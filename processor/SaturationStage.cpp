@@ -318,21 +318,21 @@ void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>
                                                                            movingSamples - sliceStart)
                                                            : 0;
 
+                            const auto preGainAt = [&] (int s)
+                            {
+                                return s < moving ? preGainFor (drive.valueAt (sliceStart + s + 1)) : steadyPreGain;
+                            };
+
                             if (curveFading)
                             {
                                 applySaturationCurveBlend (oversampled, factorExponent, outgoingModeFor (highPath), curveIndex,
-                                                           curveFade, sliceStart, [&] (int s)
-                                                           {
-                                                               return s < moving ? preGainFor (drive.valueAt (sliceStart + s + 1))
-                                                                                 : steadyPreGain;
-                                                           });
+                                                           curveFade, sliceStart, preGainAt);
                             }
                             else
                             {
                                 if (moving > 0)
                                     applySaturationCurveFollowing (oversampled.getSubBlock (0, (size_t) moving << factorExponent),
-                                                                   factorExponent, curveIndex,
-                                                                   [&] (int s) { return preGainFor (drive.valueAt (sliceStart + s + 1)); });
+                                                                   factorExponent, curveIndex, preGainAt);
 
                                 applySaturationCurve (oversampled.getSubBlock ((size_t) moving << factorExponent), steadyPreGain,
                                                       curveIndex);

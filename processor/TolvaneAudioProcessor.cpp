@@ -152,6 +152,16 @@ bool TolvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
+int TolvaneAudioProcessor::bandIndexForParameter (float bandCount) noexcept
+{
+    const auto e = bandCount + 0.25f;
+
+    if (! (e >= 1.0f)) // below 1, negative or not a number
+        return 0;
+
+    return e >= 3.0f ? 3 : (int) e;
+}
+
 //==================================================================================================
 namespace
 {
@@ -159,18 +169,6 @@ namespace
 
     // Q of every shelf and crossover section: the float 0.707, not 1/sqrt (2).
     constexpr float shelfQ = 0.707f;
-
-    // The number of bands minus one selected by a plain bandCount value: the value plus 0.25,
-    // truncated towards zero, gives 1 or 2 as such, 3 for 3 or more, 0 otherwise.
-    int bandIndexForParameter (float bandCount) noexcept
-    {
-        const auto e = bandCount + 0.25f;
-
-        if (! (e >= 1.0f)) // below 1, negative or not a number
-            return 0;
-
-        return e >= 3.0f ? 3 : (int) e;
-    }
 
     // Replaces every sample of channels 0..numChannels-1 whose magnitude is not at most
     // largestMagnitude (NaN included) by 0.

@@ -103,6 +103,11 @@ public:
 
     std::atomic<int> bandCountIndex { 0 }; // active bands minus one, 0..3
 
+    // The number of bands minus one that a plain bandCount value selects: the value plus 0.25,
+    // truncated towards zero, gives 1 or 2 as such, 3 for 3 or more, 0 otherwise (not a number
+    // included).
+    static int bandIndexForParameter (float bandCount) noexcept;
+
     std::array<BandProcessor, 4> bands;
 
     juce::AudioBuffer<float> dryBuffer;
