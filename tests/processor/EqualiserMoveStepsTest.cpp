@@ -34,16 +34,19 @@ namespace
         float from, to;
         Settings held;      // without the prefix
         double toneHz, amplitude;
+        int largestSweepBlock = 2048; // sweeps only at host blocks up to this size (see below)
     };
 
     // A frequency or Q moves with its gain at +12 dB, so that it shapes the sound. The tones are
     // where a redesign of that filter is heard: 200 Hz under the high shelf and the bell's Q; 40 Hz
     // under the bell's frequency and gain, whose redesigns hardly touch 200 Hz; 20 Hz under the low
     // shelf, whose redesigns show as steps only on a tone that slow. At -26 dBFS the stages, when
-    // on, add few harmonics of their own, whose steps would hide a jump.
+    // on, add few harmonics of their own, whose steps would hide a jump. A low-shelf sweep over
+    // blocks of 64 samples or more moves the shelf in fifths far apart, each too small to show as a
+    // step on that tone even without any glide, so those sweeps run at blocks of 8 only.
     const std::vector<ValueRow> valueRows {
-        { "LowShelfFreq",  20.0f,   500.0f,   { { "LowShelfGain", 12.0f } },  20.0,  0.05 },
-        { "LowShelfGain",  -12.0f,  12.0f,    {},                             20.0,  0.05 },
+        { "LowShelfFreq",  20.0f,   500.0f,   { { "LowShelfGain", 12.0f } },  20.0,  0.05, 8 },
+        { "LowShelfGain",  -12.0f,  12.0f,    {},                             20.0,  0.05, 8 },
         { "BellFreq",      200.0f,  8000.0f,  { { "BellGain", 12.0f } },      40.0,  0.05 },
         { "BellGain",      -12.0f,  12.0f,    {},                             40.0,  0.05 },
         { "BellQ",         0.1f,    10.0f,    { { "BellGain", 12.0f } },      200.0, 0.05 },
@@ -140,6 +143,9 @@ TEST_P (EqualiserMoveSteps, StepsWhileAnEqualiserValueMovesStayWithin3DbOfTheSte
         {
             for (const auto sweep : { false, true })
             {
+                if (sweep && blockSize > row.largestSweepBlock)
+                    continue;
+
                 for (const auto downwards : { false, true })
                 {
                     const MoveCase c { prefix, row, blockSize, lift, sweep, downwards };
