@@ -79,6 +79,13 @@ namespace
     struct Counts
     {
         long allocations = 0, frees = 0;
+
+        Counts& operator+= (const Counts& other) noexcept
+        {
+            allocations += other.allocations;
+            frees += other.frees;
+            return *this;
+        }
     };
 
     template <typename Function>
@@ -280,9 +287,7 @@ TEST (Allocations, AutomatedEqualisersAndCeilingAllocateNothing)
 
         const auto n = 1 + random.nextInt (blockSize);
         juce::AudioBuffer<float> part (running.noise.next().getArrayOfWritePointers(), 2, n);
-        const auto counts = countDuring ([&] { processor.processBlock (part, running.midi); });
-        total.allocations += counts.allocations;
-        total.frees += counts.frees;
+        total += countDuring ([&] { processor.processBlock (part, running.midi); });
     }
 
     EXPECT_EQ (total.allocations, 0);
@@ -324,9 +329,7 @@ TEST (Allocations, CurveAndBandCountCrossfadesAllocateNothing)
 
             const auto n = 1 + random.nextInt (blockSize);
             juce::AudioBuffer<float> part (noise.next().getArrayOfWritePointers(), 2, n);
-            const auto counts = countDuring ([&] { processor.processBlock (part, midi); });
-            total.allocations += counts.allocations;
-            total.frees += counts.frees;
+            total += countDuring ([&] { processor.processBlock (part, midi); });
 
             for (const auto& band : processor.bands)
             {
@@ -368,9 +371,7 @@ TEST (Allocations, EveryContinuousControlMovingAllocatesNothing)
 
         const auto n = 1 + random.nextInt (blockSize);
         juce::AudioBuffer<float> part (running.noise.next().getArrayOfWritePointers(), 2, n);
-        const auto counts = countDuring ([&] { processor.processBlock (part, running.midi); });
-        total.allocations += counts.allocations;
-        total.frees += counts.frees;
+        total += countDuring ([&] { processor.processBlock (part, running.midi); });
 
         for (const auto& band : processor.bands)
         {
@@ -419,9 +420,7 @@ TEST (Allocations, GlidingEqualisersAndHarmonicShelvesAllocateNothingInLanesOrBa
 
             const auto n = 8 + random.nextInt (120);
             juce::AudioBuffer<float> part (noise.next().getArrayOfWritePointers(), 2, n);
-            const auto counts = countDuring ([&] { processor.processBlock (part, midi); });
-            total.allocations += counts.allocations;
-            total.frees += counts.frees;
+            total += countDuring ([&] { processor.processBlock (part, midi); });
 
             equalisersGlided = equalisersGlided || (processor.preEmphasis.isGliding() && processor.postEmphasis.isGliding());
             int shelvesGliding = 0;
