@@ -2,6 +2,8 @@
 
 #include "ClassicNumberFormat.h"
 #include "FactoryPresetTable.h"
+#include "FiniteParameterBool.h"
+#include "FiniteParameterFloat.h"
 #include "NumberTextScreen.h"
 #include "RangeLimit.h"
 #include "StageBlocks.h"
@@ -13,26 +15,26 @@
 
 namespace
 {
+    // Every parameter ignores a value that is not a number (FiniteParameterFloat and
+    // FiniteParameterBool).
     std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const juce::String& identifier,
                                                                    const juce::String& displayName,
                                                                    juce::NormalisableRange<float> range,
                                                                    float defaultValue)
     {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { identifier, 0 },
-                                                            displayName,
-                                                            range,
-                                                            defaultValue,
-                                                            juce::AudioParameterFloatAttributes {});
+        return std::make_unique<FiniteParameterFloat> (juce::ParameterID { identifier, 0 },
+                                                       displayName,
+                                                       range.start,
+                                                       range.end,
+                                                       range.interval,
+                                                       defaultValue);
     }
 
     std::unique_ptr<juce::AudioParameterBool> makeBoolParameter (const juce::String& identifier,
                                                                  const juce::String& displayName,
                                                                  bool defaultValue)
     {
-        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { identifier, 0 },
-                                                           displayName,
-                                                           defaultValue,
-                                                           juce::AudioParameterBoolAttributes {});
+        return std::make_unique<FiniteParameterBool> (juce::ParameterID { identifier, 0 }, displayName, defaultValue);
     }
 
     // A parameter value from a saved state that reads safely as a number other than NaN.

@@ -5,6 +5,8 @@
 #include "SignalMeasure.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace
 {
@@ -198,5 +200,95 @@ TEST_F (HostFixture, SwitchingAwayAndBackDuringSilencePlaysNothingStale)
 
             instance->releaseResources();
         }
+    }
+}
+
+TEST_F (HostFixture, ANotANumberSentForOneBlockSilencesNothing)
+{
+    // A corrupt automation point: the host sends NaN for a parameter in one block, then its value
+    // of before. Noise at -12 dBFS; afterwards the level is that of an instance that never got
+    // the NaN, within 1 dB, and the state saved meanwhile loads into a fresh instance with every
+    // value a legal one. The parameters here are those that silenced the output for good before.
+    for (const auto* name : { "Lift", "Sat Drive Low", "PreEQ Bell Freq", "PreEQ Bell Q", "PostEQ Bell Gain",
+                              "Exciter Enabled" })
+    {
+        SCOPED_TRACE (name);
+        auto undisturbed = createInstance();
+        auto tested = createInstance();
+        ASSERT_NE (undisturbed, nullptr);
+        ASSERT_NE (tested, nullptr);
+
+        for (auto* instance : { undisturbed.get(), tested.get() })
+            instance->prepareToPlay (48000.0, blockSize);
+
+        auto* parameter = parameterNamed (*tested, name);
+        ASSERT_NE (parameter, nullptr);
+        const auto before = parameter->getValue();
+
+        constexpr int numBlocks = 200, poisonedBlock = 50;
+        const auto input = signal_measure::makeNoise (2, numBlocks * blockSize, 0.25f, 21);
+        juce::AudioBuffer<float> expected (2, numBlocks * blockSize), actual (2, numBlocks * blockSize);
+        juce::MemoryBlock savedMeanwhile;
+        juce::MidiBuffer midi;
+
+        for (int k = 0; k < numBlocks; ++k)
+        {
+            if (k == poisonedBlock)
+                parameter->setValue (std::numeric_limits<float>::quiet_NaN());
+
+            if (k == poisonedBlock + 1)
+            {
+                tested->getStateInformation (savedMeanwhile);
+                parameter->setValue (before);
+            }
+
+            for (auto [instance, output] : { std::pair { undisturbed.get(), &expected }, std::pair { tested.get(), &actual } })
+            {
+                juce::AudioBuffer<float> block (2, blockSize);
+
+                for (int c = 0; c < 2; ++c)
+                    block.copyFrom (c, 0, input, c, k * blockSize, blockSize);
+
+                instance->processBlock (block, midi);
+
+                for (int c = 0; c < 2; ++c)
+                    output->copyFrom (c, k * blockSize, block, c, 0, blockSize);
+            }
+        }
+
+        const auto tailLevelDb = [] (const juce::AudioBuffer<float>& buffer)
+        {
+            const auto start = buffer.getNumSamples() - 48000;
+            double sum = 0.0;
+
+            for (int c = 0; c < 2; ++c)
+                for (int s = start; s < buffer.getNumSamples(); ++s)
+                    sum += (double) buffer.getSample (c, s) * buffer.getSample (c, s);
+
+            return 10.0 * std::log10 (sum / (2.0 * 48000.0) + 1.0e-300);
+        };
+
+        EXPECT_GT (tailLevelDb (expected), -40.0);
+        EXPECT_NEAR (tailLevelDb (actual), tailLevelDb (expected), 1.0);
+
+        auto restored = createInstance();
+        ASSERT_NE (restored, nullptr);
+        restored->setStateInformation (savedMeanwhile.getData(), (int) savedMeanwhile.getSize());
+
+        // The plug-in's own parameters; JUCE's wrapper adds its program parameter, which it
+        // derives from the program number (-1 before any preset) rather than from the state.
+        for (auto* restoredParameter : restored->getParameters())
+        {
+            if (restoredParameter->isMetaParameter() || restoredParameter->getName (100) == "Program")
+                continue;
+
+            const auto value = restoredParameter->getValue();
+            EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << restoredParameter->getName (100) << " = " << value;
+        }
+
+        EXPECT_EQ (parameterNamed (*restored, name)->getValue(), before);
+
+        for (auto* instance : { undisturbed.get(), tested.get() })
+            instance->releaseResources();
     }
 }
