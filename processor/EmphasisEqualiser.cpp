@@ -210,18 +210,37 @@ void EmphasisEqualiser::restOn (const Values& values) noexcept
 
 void EmphasisEqualiser::design (const Values& values) noexcept
 {
-    designValues = values;
     ++designCount;
+
+    // A value that is not a number (the decibel conversion turns a NaN gain into a silent
+    // section), or a design that is not finite throughout, would poison the filters for good:
+    // the sections keep the design in force instead.
+    for (const auto value : values)
+        if (! std::isfinite (value))
+            return;
+
+    const auto rate = sampleRate;
+    const std::array<std::array<float, 6>, 3> designs {
+        ArrayDesigns::makeLowShelf (rate, designFrequency (values[lowShelfFreq], rate), shelfQ,
+                                    juce::Decibels::decibelsToGain (values[lowShelfGain])),
+        ArrayDesigns::makePeakFilter (rate, designFrequency (values[bellFreq], rate), values[bellQ],
+                                      juce::Decibels::decibelsToGain (values[bellGain])),
+        ArrayDesigns::makeHighShelf (rate, designFrequency (values[highShelfFreq], rate), shelfQ,
+                                     juce::Decibels::decibelsToGain (values[highShelfGain]))
+    };
+
+    for (const auto& sectionDesign : designs)
+        for (const auto coefficient : sectionDesign)
+            if (! std::isfinite (coefficient))
+                return;
+
+    designValues = values;
 
     // Each design is copied into the filter's existing coefficient object, so the per-channel
     // states carry on; the array designs need no heap allocation.
-    const auto rate = sampleRate;
-    *lowShelf.state = ArrayDesigns::makeLowShelf (rate, designFrequency (values[lowShelfFreq], rate), shelfQ,
-                                                  juce::Decibels::decibelsToGain (values[lowShelfGain]));
-    *bell.state = ArrayDesigns::makePeakFilter (rate, designFrequency (values[bellFreq], rate), values[bellQ],
-                                                juce::Decibels::decibelsToGain (values[bellGain]));
-    *highShelf.state = ArrayDesigns::makeHighShelf (rate, designFrequency (values[highShelfFreq], rate), shelfQ,
-                                                    juce::Decibels::decibelsToGain (values[highShelfGain]));
+    *lowShelf.state = designs[0];
+    *bell.state = designs[1];
+    *highShelf.state = designs[2];
 }
 
 void EmphasisEqualiser::runSections (const juce::dsp::AudioBlock<float>& block)

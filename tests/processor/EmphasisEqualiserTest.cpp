@@ -701,3 +701,46 @@ TEST_P (EmphasisEqualiserLanesTest, GlidingInLanesMatchesTheFiltersBitForBit)
 }
 
 TOLVANE_INSTANTIATE_FOR_KERNEL_SETS (EmphasisEqualiserLanesTest);
+
+TEST (EmphasisEqualiser, ValuesThatAreNotNumbersLeaveTheSectionsOnTheirLastGoodDesign)
+{
+    // One block of values that are not numbers, then the values of before: the sections never
+    // take a design that is not finite, so the output stays finite and, once the values are back,
+    // is exactly what an equaliser that never saw them gives. Run on the scalar sections and in
+    // lanes, with each value in turn made NaN, and all seven at once.
+    const Values settled { 120.0f, 4.0f, 900.0f, -6.0f, 2.0f, 7000.0f, 3.0f };
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr int blockSize = 64, numBlocks = 60;
+
+    for (const bool inLanes : { false, true })
+        for (int poisoned = -1; poisoned < EmphasisEqualiser::numValues; ++poisoned)
+        {
+            SCOPED_TRACE (testing::Message() << (inLanes ? "lanes" : "scalar") << ", value "
+                                             << (poisoned < 0 ? juce::String ("all") : juce::String (poisoned)));
+            auto broken = settled;
+
+            for (int i = 0; i < EmphasisEqualiser::numValues; ++i)
+                if (poisoned < 0 || poisoned == i)
+                    broken[(size_t) i] = nan;
+
+            EmphasisEqualiser reference, tested;
+            reference.prepare (stereoSpec (48000.0, blockSize), inLanes, settled);
+            tested.prepare (stereoSpec (48000.0, blockSize), inLanes, settled);
+            const auto input = signal_measure::makeNoise (2, blockSize * numBlocks, 0.25f, 7);
+            auto expected = signal_measure::copyOf (input), actual = signal_measure::copyOf (input);
+
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                auto expectedBlock = juce::dsp::AudioBlock<float> (expected).getSubBlock ((size_t) (b * blockSize), blockSize);
+                auto actualBlock = juce::dsp::AudioBlock<float> (actual).getSubBlock ((size_t) (b * blockSize), blockSize);
+                reference.process (expectedBlock, settled);
+                tested.process (actualBlock, b == 10 ? broken : settled);
+            }
+
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < actual.getNumSamples(); ++s)
+                    ASSERT_TRUE (std::isfinite (actual.getSample (c, s))) << c << ", " << s;
+
+            EXPECT_TRUE (identicalSamples (actual, expected));
+        }
+}
