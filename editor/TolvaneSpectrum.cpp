@@ -92,9 +92,9 @@ void TolvaneSpectrum::pushFrame (const float* magnitudes, int count, float rate)
 void TolvaneSpectrum::repaintCurve()
 {
     // A new frame changes pixels only near the lines it moves: those of the curve with its
-    // strokes, and those that close the area under it (from the plot bottom at the first point
-    // up to the second point, from the last point straight down to the plot bottom, and along the
-    // bottom back to the start). Deep inside
+    // strokes, and those that close the area under it (from the plot bottom straight up to the
+    // first point, from the last point straight down to the plot bottom, and along the bottom
+    // back to the start). Deep inside
     // the area, above and below it, and along the lines that stay, the pixels stay as they are.
     // So the display is cut into narrow columns, and in each the rows spanned by the lines that
     // moved, where they were and where they are now, are repainted. A stroke reaches 1.25 pixels
@@ -147,8 +147,8 @@ void TolvaneSpectrum::repaintCurve()
     closingRows.assign ((size_t) columns, {});
 
     // The lines of the previous curve and of the new one where they differ: the curve's, the one
-    // from the plot bottom at the first point up to the second point, and the closing ones from
-    // the last point down and along the bottom.
+    // from the plot bottom up to the first point, and the closing ones from the last point down
+    // and along the bottom.
     const auto n = curvePoints.size();
     const auto m = previousCurvePoints.size();
     const auto& now = curvePoints;
@@ -181,8 +181,8 @@ void TolvaneSpectrum::repaintCurve()
                 const juce::Point<float> start (points->getReference (0).x, bottom);
                 const juce::Point<float> corner (points->getReference (count - 1).x, bottom);
 
-                if (! (same (0) && same (1)))
-                    spanLine (curveRows, start, points->getReference (1), 1.5f);
+                if (! same (0))
+                    spanLine (curveRows, start, points->getReference (0), 1.5f);
 
                 if (! (same (count - 1) && n == m))
                     spanLine (closingRows, points->getReference (count - 1), corner, 1.5f);
@@ -465,12 +465,12 @@ void TolvaneSpectrum::paintStaticLayer (juce::Graphics& g) const
 
 void TolvaneSpectrum::addAreaOutline (juce::Path& outline, float plotBottom) const
 {
-    // From the plot bottom below the first point along the curve, straight down from the last
-    // point to the plot bottom, and along the bottom back to the start, so that the whole area
-    // under the curve is filled. (The last bin lies at or beyond 20 kHz at any rate from 40 kHz,
+    // From the plot bottom below the first point straight up to it, along the curve, straight
+    // down from the last point to the plot bottom, and along the bottom back to the start, so
+    // that the whole area under the curve is filled, under its first segment as under the rest. (The last bin lies at or beyond 20 kHz at any rate from 40 kHz,
     // so the corner below it is the plot's bottom-right corner.) JUCE's software renderer leaves
     // an open sub-path unfilled, so the closing edge is added explicitly.
-    outline.preallocateSpace (3 * (curvePoints.size() + 2));
+    outline.preallocateSpace (3 * (curvePoints.size() + 3));
 
     const auto n = curvePoints.size();
 
@@ -480,8 +480,8 @@ void TolvaneSpectrum::addAreaOutline (juce::Path& outline, float plotBottom) con
 
         if (i == 0)
             outline.startNewSubPath (p.x, plotBottom);
-        else
-            outline.lineTo (p.x, p.y);
+
+        outline.lineTo (p.x, p.y);
     }
 
     if (n > 1)

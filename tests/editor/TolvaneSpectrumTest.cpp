@@ -354,9 +354,10 @@ TEST (TolvaneSpectrum, NothingIsDrawnBeforeTheFirstFrameOrWithoutASampleRate)
 
 TEST (TolvaneSpectrum, ZeroDecibelBinsReachThePlotTopAndTheFillCoversAllUnderThem)
 {
-    // Every bin at 0 dB: the line runs along y = 9 from x 5 to 803. The fill runs from (5, B)
-    // through the points, down to the plot's bottom-right corner (803, 103) and along the bottom
-    // back: it covers everything under the curve, the lower right included.
+    // Every bin at 0 dB: the line runs along y = 9 from x 5 to 803. The fill runs from (5, B) up
+    // to the first point (5, 9), through the points, down to the plot's bottom-right corner
+    // (803, 103) and along the bottom back: it covers everything under the curve, the lower
+    // right and the lower left included.
     Advanced a;
     push (a.spectrum, std::vector<float> (513, 1.0f), 8);
     const auto image = ControlRendering::render (a.spectrum);
@@ -372,6 +373,16 @@ TEST (TolvaneSpectrum, ZeroDecibelBinsReachThePlotTopAndTheFillCoversAllUnderThe
     for (auto x : { 100, 400, clearColumn, 790, 801 })
         for (auto y : { 13, 40, 62, 90, 93, 102 })
             EXPECT_TRUE (pixelIs (image, x, y, filled)) << x << ", " << y;
+
+    // Under the first segment: bin 0 lies on the left edge, bin 1 (43 Hz at 44.1 kHz) at x 93.
+    // A straight edge from (5, 103) up to the second point used to leave the triangle above it
+    // (up to y 87 at x 20, y 23 at x 80) empty.
+    for (auto x : { 7, 20, 50, 80, 92 })
+        for (auto y : { 13, 40, 62, 86, 102 })
+            EXPECT_TRUE (pixelIs (image, x, y, filled)) << x << ", " << y;
+
+    // Left of the plot nothing.
+    EXPECT_TRUE (pixelIs (image, 3, 60, paletteBackground));
 
     // Nothing below the plot or right of its right edge.
     ControlRendering::expectPixels (image, {
