@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures, builds and runs the whole Tolvane test suite, quickest feedback first:
-#   1. the main build and all of its tests (ctest), with a check that they left no
-#      /tmp/xvfb-run.* folder behind;
+#   1. the main build and all of its tests (ctest), with a check that they left no xvfb-run.*
+#      folder behind (in $TMPDIR, or /tmp when it is not set);
 #   2. a bounded fuzz run of the saved-state reader in a separate clang build;
 #   3. the thread-safety test in a ThreadSanitizer clang build.
 # A failing stage is reported at once and the later stages still run; the command exits non-zero
@@ -33,13 +33,17 @@ stage_failed() {
     failed_stages+=("$1")
 }
 
-# The /tmp/xvfb-run.* folders that no running X server uses (each xvfb-run hands its folder to
-# its Xvfb as the -auth file's folder), one per line.
+# xvfb-run makes its folder in $TMPDIR when that is set, else in /tmp.
+xvfb_folder_parent="${TMPDIR:-/tmp}"
+xvfb_folder_parent="${xvfb_folder_parent%/}"
+
+# The xvfb-run.* folders that no running X server uses (each xvfb-run hands its folder to its
+# Xvfb as the -auth file's folder), one per line.
 unused_xvfb_run_folders() {
     local servers folder
     servers="$(ps -eo args= 2>/dev/null | grep '^Xvfb ' || true)"
 
-    for folder in /tmp/xvfb-run.*; do
+    for folder in "$xvfb_folder_parent"/xvfb-run.*; do
         [ -d "$folder" ] || continue
         grep -qF -- "$folder/" <<< "$servers" || echo "$folder"
     done
@@ -58,12 +62,12 @@ fi
 # Folders of servers still running belong to another run on this machine; a folder of ours
 # would be left without its server.
 left_behind="$(comm -13 <(sort <<< "$xvfb_folders_before") <(unused_xvfb_run_folders | sort) | sed '/^$/d')"
-echo "/tmp/xvfb-run.* folders before the tests: $(sed '/^$/d' <<< "$xvfb_folders_before" | wc -l)," \
+echo "$xvfb_folder_parent/xvfb-run.* folders before the tests: $(sed '/^$/d' <<< "$xvfb_folders_before" | wc -l)," \
      "left behind by them: $(sed '/^$/d' <<< "$left_behind" | wc -l)"
 
 if [ -n "$left_behind" ]; then
     echo "$left_behind" >&2
-    stage_failed "the tests left /tmp/xvfb-run.* folders behind"
+    stage_failed "the tests left $xvfb_folder_parent/xvfb-run.* folders behind"
 fi
 
 # --- 2. Fuzzing the saved-state reader --------------------------------------------------------

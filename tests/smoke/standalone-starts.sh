@@ -7,7 +7,8 @@
 #
 # Everything the run writes stays in the scratch folder (it is emptied first): the program runs
 # with its home there, so its settings file does not land in the user's home. xvfb-run is left to
-# end on its own, so it removes its /tmp/xvfb-run.* folder.
+# end on its own, so it removes its xvfb-run.* folder; JACK's metadata store in /dev/shm, which
+# the program's look for a JACK server makes, is removed when the run made it.
 set -u
 
 if [ "${1:-}" = "--under-display" ]; then
@@ -99,4 +100,18 @@ done
 rm -rf "$scratch"
 mkdir -p "$scratch/home"
 
+# The program looks for a JACK server through JACK's library, which makes its metadata store in
+# /dev/shm (a fixed place, named after the user) whether or not a server runs. A store that was
+# not there before the run is the run's own and goes with it.
+jack_store="/dev/shm/jack_db-$(id -u)"
+jack_store_was_there=no
+[ -e "$jack_store" ] && jack_store_was_there=yes
+
 xvfb-run -a -e "$scratch/xvfb.log" "$0" --under-display "$program" "$scratch" "$seconds"
+status=$?
+
+if [ "$jack_store_was_there" = no ] && [ -d "$jack_store" ]; then
+    rm -rf "$jack_store"
+fi
+
+exit "$status"
