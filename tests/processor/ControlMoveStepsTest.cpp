@@ -272,36 +272,57 @@ TEST (ControlMoves, GateAndPathSwitchesCrossfadeWithoutSteps)
         {
             SCOPED_TRACE (testing::Message() << row.name << (inLanes ? ", lanes" : ", band by band"));
 
-            TolvaneAudioProcessor processor;
-            processor.runBandsInLanes = inLanes;
-            applySettings (processor, row.held);
-            setParameter (processor, row.id, row.from);
-            prepare (processor, fs, blockSize);
+            // The switch lands wherever the tone stands at that block, and a hard switch near a
+            // zero crossing jumps by next to nothing; so the tone starts at three phases, a sixth
+            // of a turn apart, and the worst is taken: one of them meets the switch within a
+            // twelfth of a turn of a peak.
+            float worstStep = 0.0f, worstSteady = 1.0f;
 
-            const auto output = runSignal (processor, 2, total, blockSize, sine (0.5, 200.0, fs), [&] (int blockIndex)
+            for (const auto phase : { 0.0, pi / 3.0, 2.0 * pi / 3.0 })
             {
-                const auto k = blockIndex - holdBlocks;
+                TolvaneAudioProcessor processor;
+                processor.runBandsInLanes = inLanes;
+                applySettings (processor, row.held);
+                setParameter (processor, row.id, row.from);
+                prepare (processor, fs, blockSize);
 
-                if (k >= 0 && k < moveBlocks)
-                    setParameter (processor, row.id, row.from + (row.to - row.from) * (float) (k + 1) / (float) moveBlocks);
-            });
+                const auto tone = [phase] (int, int index)
+                {
+                    return (float) (0.5 * std::sin (2.0 * pi * 200.0 * index / fs + phase));
+                };
 
-            const auto before = moveStart - steadyWindow;
-            const auto after = total - steadyWindow;
-            const auto steadyStep = juce::jmax (signal_measure::largestStep (output, 0, before, moveStart),
-                                                signal_measure::largestStep (output, 0, after, total));
-            const auto moveStep = signal_measure::largestStep (output, 0, moveStart, moveStart + moveBlocks * blockSize + afterMove);
-            const auto excessDb = gainToDb (moveStep / steadyStep);
+                const auto output = runSignal (processor, 2, total, blockSize, tone, [&] (int blockIndex)
+                {
+                    const auto k = blockIndex - holdBlocks;
 
-            float change = 0.0f;
+                    if (k >= 0 && k < moveBlocks)
+                        setParameter (processor, row.id, row.from + (row.to - row.from) * (float) (k + 1) / (float) moveBlocks);
+                });
 
-            for (int s = 0; s < steadyWindow; ++s)
-                change = juce::jmax (change, std::abs (output.getSample (0, after + s) - output.getSample (0, before + s)));
+                const auto before = moveStart - steadyWindow;
+                const auto after = total - steadyWindow;
+                const auto steadyStep = juce::jmax (signal_measure::largestStep (output, 0, before, moveStart),
+                                                    signal_measure::largestStep (output, 0, after, total));
+                const auto moveStep = signal_measure::largestStep (output, 0, moveStart, moveStart + moveBlocks * blockSize + afterMove);
 
+                if (moveStep / steadyStep > worstStep / worstSteady)
+                {
+                    worstStep = moveStep;
+                    worstSteady = steadyStep;
+                }
+
+                float change = 0.0f;
+
+                for (int s = 0; s < steadyWindow; ++s)
+                    change = juce::jmax (change, std::abs (output.getSample (0, after + s) - output.getSample (0, before + s)));
+
+                EXPECT_GT (change, 1.0e-3f);
+            }
+
+            const auto excessDb = gainToDb (worstStep / worstSteady);
             std::printf ("  %-36s %-12s largest step %.4f, steady %.4f: %+.1f dB\n", row.name.c_str(),
-                         inLanes ? "lanes" : "band by band", moveStep, steadyStep, excessDb);
+                         inLanes ? "lanes" : "band by band", worstStep, worstSteady, excessDb);
 
-            EXPECT_GT (change, 1.0e-3f);
             EXPECT_LE (excessDb, row.limitDb);
         }
     }
