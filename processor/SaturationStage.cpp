@@ -330,12 +330,15 @@ void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>
                             }
                             else
                             {
-                                if (moving > 0)
-                                    applySaturationCurveFollowing (oversampled.getSubBlock (0, (size_t) moving << factorExponent),
-                                                                   factorExponent, curveIndex, preGainAt);
+                                // A slice the drive moves through to its end has no steady part.
+                                const auto movingLength = (size_t) moving << factorExponent;
 
-                                applySaturationCurve (oversampled.getSubBlock ((size_t) moving << factorExponent), steadyPreGain,
-                                                      curveIndex);
+                                if (moving > 0)
+                                    applySaturationCurveFollowing (oversampled.getSubBlock (0, movingLength), factorExponent,
+                                                                   curveIndex, preGainAt);
+
+                                if (movingLength < oversampled.getNumSamples())
+                                    applySaturationCurve (oversampled.getSubBlock (movingLength), steadyPreGain, curveIndex);
                             }
                             runShelf (shelfIndex, rateMultiplier, oversampled, sliceStart, factorExponent);
                         });
