@@ -25,6 +25,7 @@ void SaturationStage::prepare (double newSampleRate, int newMaxBlockSize, int ne
     dcBlocker.prepare (sampleRate, numChannels);
 
     pathCopy.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
+    prepareAllChannels (allChannels, numChannels, maxBlockSize);
     pathFade.prepare (sampleRate);
     glide.prepare (sampleRate);
 
@@ -309,7 +310,7 @@ void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>
     const auto movingSamples = drive.samplesMoving (numSamples);
     const auto steadyPreGain = preGainFor (drive.valueAt (numSamples));
 
-    processOversampled (*oversampler, block, oversamplingCapacity (maxBlockSize),
+    processOversampled (*oversampler, block, oversamplingCapacity (maxBlockSize), allChannels,
                         [&] (juce::dsp::AudioBlock<float>& oversampled, int sliceStart)
                         {
                             // While the drive moves, each host sample's oversampled samples take its
