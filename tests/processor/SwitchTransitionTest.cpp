@@ -250,7 +250,9 @@ TEST (SwitchTransitions, AModeChangeCrossfades)
 // Every band count into every other, with the stages off (the split alone) and at full lift. The
 // 200 Hz tone shows the steps of the bands' edges; a 12 kHz tone, carried by a band that goes out
 // of use, the gap a band leaves when it stops at once; noise the same gap where the top bands go.
-// (Four bands to three moves the split only above 6 kHz, so the 200 Hz tone cannot show it.)
+// (Four bands to three moves the split only above 6 kHz, so the 200 Hz tone cannot show it; three
+// bands to four, which gives the Hi-Mid band an upper edge at 6 kHz, is also played on the 12 kHz
+// tone with the stages off, where an edge switched at once leaves a gap until the High band is in.)
 // From three or four bands to two, the Lo-Mid band loses its upper edge at 1500 Hz; on the 200 Hz
 // tone with the stages on, an edge switched at once changes the output by less than the tone's
 // own steps, so those rows are measured against the unswitched output as well.
@@ -274,7 +276,7 @@ TEST (SwitchTransitions, ABandCountChangeCrossfadesTheSplits)
                 if (! (from == 4 && to == 3))
                     rows.push_back ({ name, before, after, tone200, lift > 0.0f && from > 2 && to == 2 });
 
-                if (to < from)
+                if (to < from || (from == 3 && to == 4 && lift == 0.0f))
                     rows.push_back ({ name, before, after, tone12k });
 
                 if (to < from && to <= 2 && lift == 0.0f)
