@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#if JUCE_LOG_ASSERTIONS
 namespace
 {
     // Where JUCE logs its assertions (a Debug build): each one is written out as JUCE writes it
@@ -21,6 +22,7 @@ namespace
         }
     };
 }
+#endif
 
 // Runs the tests with JUCE's message manager in place on the calling thread, as it is when a
 // host or the standalone wrapper creates the processor and its editor.
