@@ -127,7 +127,7 @@ void BandProcessor::endBlock (int numSamples) noexcept
 
 void BandProcessor::process (juce::AudioBuffer<float>& band, int numProcessedChannels, int numSamples)
 {
-    if (upperEdgeRestarts)
+    if (upperEdgeStartsFromRest())
         lowPass.reset();
 
     split (band, numSamples);

@@ -77,7 +77,8 @@ struct BandProcessor
     SplitRole getSplitRole() const noexcept { return splitRole; }
     const PathCrossfade* getSplitFade() const noexcept { return splitFade; }
 
-    // The new upper edge starts from rest in this block.
+    // The new upper edge starts from rest in this block: the one decision that process() and the
+    // band engine both act on.
     bool upperEdgeStartsFromRest() const noexcept { return upperEdgeRestarts; }
 
     // The gain of the band's input (arriving) or output (leaving) for sample i of the block while

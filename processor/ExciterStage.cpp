@@ -15,6 +15,7 @@ void ExciterStage::prepare (double sampleRate, int newMaxBlockSize, int newNumCh
 
     bandCopy.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
     bandCopy.clear();
+    prepareAllChannels (allChannels, numChannels, maxBlockSize);
 
     cleanDelay.prepare (numChannels, getLatencyInSamples());
     cleanDelay.setDelay (getLatencyInSamples());
@@ -104,7 +105,7 @@ void ExciterStage::run (juce::AudioBuffer<float>& band, const LinearRamp& amount
 
     // The cubic term: while the amount moves, the oversampled samples made from host sample s take
     // the factor of s's amount.
-    processOversampled (*oversampler, block, oversamplingCapacity (maxBlockSize),
+    processOversampled (*oversampler, block, oversamplingCapacity (maxBlockSize), allChannels,
                         [&] (juce::dsp::AudioBlock<float>& oversampled, int sliceStart)
                         {
                             const auto numOversampled = oversampled.getNumSamples();

@@ -23,7 +23,7 @@
 // it, both in the cubic term of the oversampled samples made from it and in the blend. The stage
 // acts in a block when the amount is above 0.001 anywhere in it.
 //
-// Real-time rules: prepare() allocates (the oversampler anew, filter states, the copy buffer, the
+// Real-time rules: prepare() allocates (the oversampler anew, filter states, the copy buffers, the
 // delay) and designs the high-pass once. process() and skip() allocate nothing, except that the
 // copy buffer grows for a block longer than any before. reset() clears filter states, the delay
 // and the copy buffer, keeps allocations.
@@ -87,4 +87,5 @@ public:
 
 private:
     bool actedLastBlock = false;
+    juce::AudioBuffer<float> allChannels; // a block with fewer channels on its way through the oversampler
 };

@@ -25,6 +25,7 @@ void SaturationStage::prepare (double newSampleRate, int newMaxBlockSize, int ne
     dcBlocker.prepare (sampleRate, numChannels);
 
     pathCopy.setSize (juce::jmax (0, numChannels), juce::jmax (0, maxBlockSize));
+    prepareAllChannels (allChannels, numChannels, maxBlockSize);
     pathFade.prepare (sampleRate);
     glide.prepare (sampleRate);
 
@@ -309,7 +310,7 @@ void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>
     const auto movingSamples = drive.samplesMoving (numSamples);
     const auto steadyPreGain = preGainFor (drive.valueAt (numSamples));
 
-    processOversampled (*oversampler, block, oversamplingCapacity (maxBlockSize),
+    processOversampled (*oversampler, block, oversamplingCapacity (maxBlockSize), allChannels,
                         [&] (juce::dsp::AudioBlock<float>& oversampled, int sliceStart)
                         {
                             // While the drive moves, each host sample's oversampled samples take its
@@ -330,12 +331,15 @@ void SaturationStage::runPath (bool highPath, const juce::dsp::AudioBlock<float>
                             }
                             else
                             {
-                                if (moving > 0)
-                                    applySaturationCurveFollowing (oversampled.getSubBlock (0, (size_t) moving << factorExponent),
-                                                                   factorExponent, curveIndex, preGainAt);
+                                // A slice the drive moves through to its end has no steady part.
+                                const auto movingLength = (size_t) moving << factorExponent;
 
-                                applySaturationCurve (oversampled.getSubBlock ((size_t) moving << factorExponent), steadyPreGain,
-                                                      curveIndex);
+                                if (moving > 0)
+                                    applySaturationCurveFollowing (oversampled.getSubBlock (0, movingLength), factorExponent,
+                                                                   curveIndex, preGainAt);
+
+                                if (movingLength < oversampled.getNumSamples())
+                                    applySaturationCurve (oversampled.getSubBlock (movingLength), steadyPreGain, curveIndex);
                             }
                             runShelf (shelfIndex, rateMultiplier, oversampled, sliceStart, factorExponent);
                         });

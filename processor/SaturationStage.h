@@ -50,7 +50,7 @@
 // skip() do all three for one block.
 //
 // Real-time rules: prepare() allocates (both oversamplers anew, the shelves' filter states, the
-// delays, the DC blocker's state, the copy buffer). Nothing else allocates, except that the copy
+// delays, the DC blocker's state, the copy buffers). Nothing else allocates, except that the copy
 // buffer a crossfade uses grows for a block longer than any announced; shelf redesigns are written
 // into the existing coefficient objects. reset() clears every state and the shelf caches and keeps
 // every allocation.
@@ -208,4 +208,5 @@ private:
     bool stageRan = false, lowRan = false, highRan = false;
 
     juce::AudioBuffer<float> pathCopy; // the band for the outgoing path during a crossfade
+    juce::AudioBuffer<float> allChannels; // a block with fewer channels on its way through an oversampler
 };

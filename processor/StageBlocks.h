@@ -24,19 +24,41 @@ inline juce::dsp::AudioBlock<float> preparedChannels (juce::AudioBuffer<float>& 
 // place. The block is taken in slices of at most maxSlice host samples (the size the oversampler
 // was initialised for), so a block longer than announced never runs past the oversampler's
 // buffers; the oversampler streams, so slicing does not change the output.
+//
+// allChannels holds as many channels as the oversampler was made for, and maxSlice samples. A
+// block with fewer channels (outside the host contract: the buses are stereo) goes through it, the
+// missing channels silent, so the oversampler is always handed the channel count it was made for;
+// the oversampler treats each channel on its own, so the block's channels come out as they would
+// from a block of all channels.
 template <typename Callback>
 void processOversampled (juce::dsp::Oversampling<float>& oversampler, const juce::dsp::AudioBlock<float>& block,
-                         int maxSlice, Callback&& processOversampledBlock)
+                         int maxSlice, juce::AudioBuffer<float>& allChannels, Callback&& processOversampledBlock)
 {
     const auto numSamples = block.getNumSamples();
     const auto sliceLength = (size_t) juce::jmax (1, maxSlice);
+    const auto missesChannels = block.getNumChannels() < (size_t) allChannels.getNumChannels();
 
     for (size_t start = 0; start < numSamples; start += sliceLength)
     {
         auto slice = block.getSubBlock (start, juce::jmin (sliceLength, numSamples - start));
-        auto oversampled = oversampler.processSamplesUp (slice);
+
+        if (! missesChannels)
+        {
+            auto oversampled = oversampler.processSamplesUp (slice);
+            processOversampledBlock (oversampled, (int) start);
+            oversampler.processSamplesDown (slice);
+            continue;
+        }
+
+        auto whole = juce::dsp::AudioBlock<float> (allChannels).getSubBlock (0, slice.getNumSamples());
+        auto own = whole.getSubsetChannelBlock (0, slice.getNumChannels());
+        whole.clear();
+        own.copyFrom (slice);
+
+        auto oversampled = oversampler.processSamplesUp (whole);
         processOversampledBlock (oversampled, (int) start);
-        oversampler.processSamplesDown (slice);
+        oversampler.processSamplesDown (whole);
+        slice.copyFrom (own);
     }
 }
 
@@ -44,6 +66,14 @@ void processOversampled (juce::dsp::Oversampling<float>& oversampler, const juce
 inline int oversamplingCapacity (int maxBlockSize) noexcept
 {
     return juce::jmax (1, maxBlockSize);
+}
+
+// Sizes the buffer processOversampled() takes a block with fewer channels through: the stage's
+// channel count, and the slice length its oversamplers are initialised for.
+inline void prepareAllChannels (juce::AudioBuffer<float>& allChannels, int numChannels, int maxBlockSize)
+{
+    allChannels.setSize (juce::jmax (0, numChannels), oversamplingCapacity (maxBlockSize));
+    allChannels.clear();
 }
 
 // A stage's oversampler: 2^factorExponent times the host rate through half-band polyphase IIR

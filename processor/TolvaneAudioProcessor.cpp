@@ -644,8 +644,10 @@ void TolvaneAudioProcessor::setCurrentProgram (int index)
         if (parameter == nullptr)
             continue;
 
-        const auto value = static_cast<float> (child->getDoubleAttribute ("value"));
-        parameter->setValueNotifyingHost (parameter->getNormalisableRange().convertTo0to1 (value));
+        // A value outside the parameter's range takes the nearer end of it.
+        const auto& range = parameter->getNormalisableRange();
+        const auto value = juce::jlimit (range.start, range.end, static_cast<float> (child->getDoubleAttribute ("value")));
+        parameter->setValueNotifyingHost (range.convertTo0to1 (value));
     }
 
     currentPresetIndex.store (index);

@@ -183,6 +183,9 @@ void BandEngine::process (Bands& bands, juce::AudioBuffer<float>& signal, int nu
         // A band that did not run in the previous block starts with every state at rest.
         if (bands[(size_t) b].restarts())
             clearBandLanes (b);
+
+        if (bands[(size_t) b].upperEdgeStartsFromRest())
+            restartUpperEdge (b);
     }
 
     // The block into every active band's lanes, through the band's crossover edges.
@@ -271,17 +274,6 @@ void BandEngine::splitWithTwoUpperEdges (Bands& bands, int numSamples, int numBa
 
         for (int lane = 2 * b; lane < 2 * b + maxChannels; ++lane)
         {
-            // The edge in use goes on as the outgoing one; the new one starts from rest.
-            if (band.upperEdgeStartsFromRest())
-            {
-                for (int n = 0; n < 2; ++n)
-                {
-                    std::swap (crossover[2 + n].state1.lane[lane], outgoingEdge[n].state1.lane[lane]);
-                    std::swap (crossover[2 + n].state2.lane[lane], outgoingEdge[n].state2.lane[lane]);
-                    resetLane (crossover[2 + n], lane);
-                }
-            }
-
             setLaneCoefficients (outgoingEdge[0], lane, *band.outgoingLowPass.stage1.state);
             setLaneCoefficients (outgoingEdge[1], lane, *band.outgoingLowPass.stage2.state);
         }
@@ -311,6 +303,20 @@ void BandEngine::splitWithTwoUpperEdges (Bands& bands, int numSamples, int numBa
         for (int lane = 2 * b; lane < 2 * b + maxChannels; ++lane)
             if (containsLane (lanes, lane))
                 bands[(size_t) b].getSplitFade()->blendInto (f + lane, outgoing + lane, numSamples, true, laneCount);
+    }
+}
+
+void BandEngine::restartUpperEdge (int band) noexcept
+{
+    // The edge in use goes on as the outgoing one; the new one starts from rest.
+    for (int lane = 2 * band; lane < 2 * band + maxChannels; ++lane)
+    {
+        for (int n = 0; n < 2; ++n)
+        {
+            std::swap (crossover[2 + n].state1.lane[lane], outgoingEdge[n].state1.lane[lane]);
+            std::swap (crossover[2 + n].state2.lane[lane], outgoingEdge[n].state2.lane[lane]);
+            resetLane (crossover[2 + n], lane);
+        }
     }
 }
 

@@ -65,6 +65,10 @@ private:
 
     void clearBandLanes (int band) noexcept;
 
+    // The band's new upper edge starts from rest, the edge it had going on as the outgoing one: in
+    // the block its BandProcessor says so (upperEdgeStartsFromRest()), as its own edges do.
+    void restartUpperEdge (int band) noexcept;
+
     // The crossover while the split crossfades: the bands whose upper edge changes (edgeLanes) run
     // both edges and blend them; then the arriving bands fade in at their input, or the leaving
     // ones out at their output.

@@ -141,10 +141,10 @@ void LaneOversampler::resetLanes (LaneMask lanes) noexcept
 
 float* LaneOversampler::processSamplesUp (const float* frames, int numFrames, LaneMask runningLanes) noexcept
 {
-    jassert (numFrames <= maxBlockSize);
-
     if (stages.empty())
         return nullptr;
+
+    jassert (numFrames <= maxBlockSize);
 
     running = runningLanes & allLanes;
 
@@ -165,10 +165,10 @@ float* LaneOversampler::processSamplesUp (const float* frames, int numFrames, La
 
 void LaneOversampler::processSamplesDown (float* frames, int numFrames) noexcept
 {
-    jassert (numFrames <= maxBlockSize);
-
     if (stages.empty())
         return;
+
+    jassert (numFrames <= maxBlockSize);
 
     for (auto n = stages.size() - 1; n > 0; --n)
         kernels->downsampleHalfBand (stages[n], stageFrames[n].data(), stageFrames[n - 1].data(), numFrames << n);

@@ -202,16 +202,19 @@ TEST (HalvornSegmented, ClearAndRebuildLightsTheFirstNewSegment)
 
 namespace
 {
-    // Notes whether a segment's look-and-feel was still alive when the segment was deleted.
+    // Notes whether a segment's look-and-feel was still alive when the segment was deleted: a
+    // component refers to its look-and-feel weakly, so once that is gone it gives another one.
+    // (Holding a weak reference here instead would outlive the look-and-feel, which JUCE's
+    // look-and-feel asserts against when it is deleted.)
     struct DeletionWatcher : juce::ComponentListener
     {
-        void componentBeingDeleted (juce::Component&) override
+        void componentBeingDeleted (juce::Component& segment) override
         {
             ++deleted;
-            lookAndFeelAlive = lookAndFeelAlive && lookAndFeel != nullptr;
+            lookAndFeelAlive = lookAndFeelAlive && &segment.getLookAndFeel() == lookAndFeel;
         }
 
-        juce::WeakReference<juce::LookAndFeel> lookAndFeel;
+        const juce::LookAndFeel* lookAndFeel = nullptr;
         int deleted = 0;
         bool lookAndFeelAlive = true;
     };
@@ -232,7 +235,6 @@ TEST (HalvornSegmented, SegmentsAreDeletedWhileTheirLookAndFeelIsAlive)
 
     EXPECT_EQ (watcher.deleted, 2);
     EXPECT_TRUE (watcher.lookAndFeelAlive);
-    EXPECT_EQ (watcher.lookAndFeel.get(), nullptr);
 }
 
 TEST (HalvornSegmented, PanelAndSegmentTints)

@@ -4,13 +4,17 @@
 // everything the move started has settled, and compares the largest sample-to-sample step while
 // the control moves with the largest step of the settled output before and after the move.
 //
-// The table covers every continuous control outside the equalisers: the band gains, the ceiling,
+// The table takes the continuous controls outside the equalisers: the band gains, the ceiling,
 // the mix, lift, character, each band's drive and harmonic reduction, tilt and exciter amount, at
 // host blocks of 8, 64, 512 and 2048 samples, with the stages off (lift 0, for the controls that
 // act without them: a pure tone then shows any step) and on. The tone sits in the band the control
 // acts on, peaks where the move first acts, and is low enough against the sample rate (the upper
 // bands run at 192 kHz) that its own steps do not hide a jump; every case fails when the moves are
-// made hard switches.
+// made hard switches. It leaves out the cases whose steps cannot tell a move from a hard switch
+// (measurable() below): the drives of the Hi-Mid and High bands, which the last test of this file
+// measures by what changes within one period of the tone instead; the High band's harmonic
+// reduction other than swept at blocks of 8 and 64; the High band's gain swept with the stages
+// on; and the exciter amount swept.
 
 #include "ChainTestSupport.h"
 
@@ -90,7 +94,8 @@ namespace
     // The cases this measure cannot tell from a hard switch, left out: a step in the output is
     // seen only where it stands out from the tone's own steps. The drive of the two upper bands
     // changes a tone that steps by a quarter of its height from sample to sample (or, at a rate
-    // high enough to slow it, the down-sampling filters spread the jump over several samples);
+    // high enough to slow it, the down-sampling filters spread the jump over several samples;
+    // UpperBandDrivesChangeTheOutputGradually measures these drives);
     // the High band's harmonic reduction acts on harmonics above the band's own steep tone; and a
     // sweep down the High band's gain with the stages on, or down the exciter amount, changes the
     // output by less than the tone's step at each event.
@@ -135,6 +140,12 @@ namespace
     {
         float steadyStep, moveStep;
         float settledChange; // how much the settled output differs after the move
+
+        // For a tone whose period is a whole number of samples (0 otherwise): the largest
+        // difference between the output and the output one period earlier while the control moves
+        // (what remains of the output above the tone and its harmonics), and the largest
+        // difference between the settled outputs after and before the move, whole periods apart.
+        float periodResidual = 0.0f, periodChange = 0.0f;
     };
 
     MoveRun runMove (const MoveCase& c, double phase)
@@ -198,7 +209,23 @@ namespace
         for (int s = 0; s < compared; ++s)
             change = juce::jmax (change, std::abs (output.getSample (0, after + s) - output.getSample (0, before + s)));
 
-        return { steadyStep, moveStep, change };
+        MoveRun run { steadyStep, moveStep, change };
+        const auto periodSamples = (int) std::round (period);
+
+        if (std::abs (period - periodSamples) < 1.0e-9)
+        {
+            const auto overPeriods = (after - before + periodSamples - 1) / periodSamples * periodSamples;
+
+            for (int n = moveStart; n < after; ++n)
+                run.periodResidual = juce::jmax (run.periodResidual,
+                                                 std::abs (output.getSample (0, n) - output.getSample (0, n - periodSamples)));
+
+            for (int n = after; n < total; ++n)
+                run.periodChange = juce::jmax (run.periodChange,
+                                               std::abs (output.getSample (0, n) - output.getSample (0, n - overPeriods)));
+        }
+
+        return run;
     }
 }
 
@@ -272,37 +299,110 @@ TEST (ControlMoves, GateAndPathSwitchesCrossfadeWithoutSteps)
         {
             SCOPED_TRACE (testing::Message() << row.name << (inLanes ? ", lanes" : ", band by band"));
 
-            TolvaneAudioProcessor processor;
-            processor.runBandsInLanes = inLanes;
-            applySettings (processor, row.held);
-            setParameter (processor, row.id, row.from);
-            prepare (processor, fs, blockSize);
+            // The switch lands wherever the tone stands at that block, and a hard switch near a
+            // zero crossing jumps by next to nothing; so the tone starts at three phases, a sixth
+            // of a turn apart, and the worst is taken: one of them meets the switch within a
+            // twelfth of a turn of a peak.
+            float worstStep = 0.0f, worstSteady = 1.0f;
 
-            const auto output = runSignal (processor, 2, total, blockSize, sine (0.5, 200.0, fs), [&] (int blockIndex)
+            for (const auto phase : { 0.0, pi / 3.0, 2.0 * pi / 3.0 })
             {
-                const auto k = blockIndex - holdBlocks;
+                TolvaneAudioProcessor processor;
+                processor.runBandsInLanes = inLanes;
+                applySettings (processor, row.held);
+                setParameter (processor, row.id, row.from);
+                prepare (processor, fs, blockSize);
 
-                if (k >= 0 && k < moveBlocks)
-                    setParameter (processor, row.id, row.from + (row.to - row.from) * (float) (k + 1) / (float) moveBlocks);
-            });
+                const auto tone = [phase] (int, int index)
+                {
+                    return (float) (0.5 * std::sin (2.0 * pi * 200.0 * index / fs + phase));
+                };
 
-            const auto before = moveStart - steadyWindow;
-            const auto after = total - steadyWindow;
-            const auto steadyStep = juce::jmax (signal_measure::largestStep (output, 0, before, moveStart),
-                                                signal_measure::largestStep (output, 0, after, total));
-            const auto moveStep = signal_measure::largestStep (output, 0, moveStart, moveStart + moveBlocks * blockSize + afterMove);
-            const auto excessDb = gainToDb (moveStep / steadyStep);
+                const auto output = runSignal (processor, 2, total, blockSize, tone, [&] (int blockIndex)
+                {
+                    const auto k = blockIndex - holdBlocks;
 
-            float change = 0.0f;
+                    if (k >= 0 && k < moveBlocks)
+                        setParameter (processor, row.id, row.from + (row.to - row.from) * (float) (k + 1) / (float) moveBlocks);
+                });
 
-            for (int s = 0; s < steadyWindow; ++s)
-                change = juce::jmax (change, std::abs (output.getSample (0, after + s) - output.getSample (0, before + s)));
+                const auto before = moveStart - steadyWindow;
+                const auto after = total - steadyWindow;
+                const auto steadyStep = juce::jmax (signal_measure::largestStep (output, 0, before, moveStart),
+                                                    signal_measure::largestStep (output, 0, after, total));
+                const auto moveStep = signal_measure::largestStep (output, 0, moveStart, moveStart + moveBlocks * blockSize + afterMove);
 
+                if (moveStep / steadyStep > worstStep / worstSteady)
+                {
+                    worstStep = moveStep;
+                    worstSteady = steadyStep;
+                }
+
+                float change = 0.0f;
+
+                for (int s = 0; s < steadyWindow; ++s)
+                    change = juce::jmax (change, std::abs (output.getSample (0, after + s) - output.getSample (0, before + s)));
+
+                EXPECT_GT (change, 1.0e-3f);
+            }
+
+            const auto excessDb = gainToDb (worstStep / worstSteady);
             std::printf ("  %-36s %-12s largest step %.4f, steady %.4f: %+.1f dB\n", row.name.c_str(),
-                         inLanes ? "lanes" : "band by band", moveStep, steadyStep, excessDb);
+                         inLanes ? "lanes" : "band by band", worstStep, worstSteady, excessDb);
 
-            EXPECT_GT (change, 1.0e-3f);
             EXPECT_LE (excessDb, row.limitDb);
+        }
+    }
+}
+
+// The drives of the two upper bands, which the table above cannot measure by its steps: the tone
+// there steps by a good part of its height from sample to sample, and the down-sampling filters
+// spread a jump over several samples, so a drive switched at once shows no step beyond the tone's.
+// What a switch does show is how fast the output changes: with tones whose period is a whole
+// number of samples, the output minus the output one period earlier cancels the tone and all its
+// harmonics, leaving only what the move changes within one period. A drive moving at one unit
+// per 50 ms changes the output by a few hundredths of the whole change within one period (0.5 ms
+// at 2 kHz); a drive switched at once puts the whole change, or a third of it for a sweep over
+// three analysis steps, into one period.
+TEST (ControlMoves, UpperBandDrivesChangeTheOutputGradually)
+{
+    struct UpperBand { std::string suffix; double toneHz; };
+    const UpperBand upperBands[] { { "HiMid", 2000.0 }, { "High", 8000.0 } }; // 96 and 24 samples at 192 kHz
+
+    std::vector<Control> drives;
+
+    for (const auto& band : upperBands)
+    {
+        for (const auto& control : controls())
+        {
+            if (control.id == "satDrive" + band.suffix)
+            {
+                drives.push_back (control);
+                drives.back().sineHz = band.toneHz;
+            }
+        }
+    }
+
+    ASSERT_EQ (drives.size(), 2u);
+
+    for (const auto& control : drives)
+    {
+        for (const int blockSize : { 8, 64, 512, 2048 })
+        {
+            for (const bool sweep : { false, true })
+            {
+                const MoveCase c { &control, blockSize, true, sweep };
+                SCOPED_TRACE (describe (c));
+
+                const auto run = runMove (c, 0.0);
+                const auto residualDb = gainToDb (run.periodResidual / run.periodChange);
+                std::printf ("  %-72s within one period %.5f of %.5f: %+.1f dB\n", describe (c).c_str(), run.periodResidual,
+                             run.periodChange, residualDb);
+
+                // The move changes the sound, and no period takes more than a quarter of the change.
+                EXPECT_GT (run.periodChange, 1.0e-3f);
+                EXPECT_LE (residualDb, -12.0);
+            }
         }
     }
 }

@@ -6,6 +6,14 @@
 // of the output over any few samples in that time, against the lowest such level of the settled
 // output: a band that comes in from rest, or goes away at once, leaves the output near silent for
 // a few samples, far below anything the settled output shows.
+//
+// A switch that changes the output by little against the tone (a band's upper edge far above the
+// tone, behind the stages' harmonic shelf, which rounds a jump off) hides a hard switch among the
+// tone's own steps. Such a row is also measured by what the switch alone adds: the output minus
+// that of the same set-up never switched. That difference is silent before the switch and the
+// steady difference between the two settings once they have settled; a hard switch makes it jump
+// at once, a crossfade brings it in over the fade, so its largest step while switching is held
+// against its own largest step once settled.
 
 #include "ChainTestSupport.h"
 
@@ -63,6 +71,7 @@ namespace
         Change setUp;    // before prepareToPlay
         Change doSwitch; // before the switch block
         Signal signal;
+        bool againstUnswitched = false; // also measured by the difference from the set-up never switched
     };
 
     Change applying (const Settings& settings)
@@ -80,6 +89,10 @@ namespace
         float steadyStep, switchStep;
         float steadyLevel, switchLevel; // the lowest level over levelWindow samples
         float settledChange;            // how much the settled output differs after the switch
+
+        // The output minus that of the set-up never switched: its largest step once settled and
+        // while switching (both 0 when the row is not measured so).
+        float settledDifferenceStep = 0.0f, switchDifferenceStep = 0.0f;
     };
 
     // The lowest RMS over any levelWindow neighbouring samples of one channel within [start, end).
@@ -101,7 +114,8 @@ namespace
         return lowest;
     }
 
-    SwitchRun runSwitch (const SwitchRow& row, bool inLanes)
+    // The output of the row's set-up over the whole signal, switched at the switch block or not.
+    juce::AudioBuffer<float> render (const SwitchRow& row, bool inLanes, bool switched, const juce::AudioBuffer<float>& noiseSamples)
     {
         TolvaneAudioProcessor processor;
         processor.runBandsInLanes = inLanes;
@@ -109,12 +123,17 @@ namespace
         row.setUp (processor);
         prepare (processor, fs, blockSize);
 
-        const auto noiseSamples = signal_measure::makeNoise (2, total, (float) dbToGain (row.signal.dbfs), 91);
-        const auto output = runSignal (processor, 2, total, blockSize, generatorFor (row.signal, noiseSamples), [&] (int blockIndex)
+        return runSignal (processor, 2, total, blockSize, generatorFor (row.signal, noiseSamples), [&] (int blockIndex)
         {
-            if (blockIndex == holdBlocks)
+            if (switched && blockIndex == holdBlocks)
                 row.doSwitch (processor);
         });
+    }
+
+    SwitchRun runSwitch (const SwitchRow& row, bool inLanes)
+    {
+        const auto noiseSamples = signal_measure::makeNoise (2, total, (float) dbToGain (row.signal.dbfs), 91);
+        const auto output = render (row, inLanes, true, noiseSamples);
 
         const auto before = switchAt - steadyWindow;
         const auto after = total - steadyWindow;
@@ -132,6 +151,17 @@ namespace
             run.settledChange = juce::jmax (run.settledChange,
                                             std::abs (output.getSample (0, after + s) - output.getSample (0, before + s)));
 
+        if (row.againstUnswitched)
+        {
+            auto difference = render (row, inLanes, false, noiseSamples);
+
+            for (int s = 0; s < total; ++s)
+                difference.setSample (0, s, output.getSample (0, s) - difference.getSample (0, s));
+
+            run.settledDifferenceStep = signal_measure::largestStep (difference, 0, after, total);
+            run.switchDifferenceStep = signal_measure::largestStep (difference, 0, switchAt, switchEnd);
+        }
+
         return run;
     }
 
@@ -146,7 +176,7 @@ namespace
             const auto stepDb = gainToDb (run.switchStep / run.steadyStep);
             const auto levelDb = gainToDb (juce::jmax (1.0e-9f, run.switchLevel) / run.steadyLevel);
 
-            std::printf ("  %-44s %-18s %-12s step %+.1f dB, lowest level %+.1f dB\n", row.name.c_str(), row.signal.name().c_str(),
+            std::printf ("  %-44s %-18s %-12s step %+.1f dB, lowest level %+.1f dB", row.name.c_str(), row.signal.name().c_str(),
                          inLanes ? "lanes" : "band by band", stepDb, levelDb);
 
             // The switch changes the sound (so the row measures something) ...
@@ -155,6 +185,18 @@ namespace
             // ... without a step beyond the limit, and without a gap.
             EXPECT_LE (stepDb, stepLimitDb);
             EXPECT_GE (levelDb, gapLimitDb);
+
+            if (row.againstUnswitched)
+            {
+                // What the switch adds comes in without a step of its own either.
+                const auto differenceStepDb = gainToDb (run.switchDifferenceStep / run.settledDifferenceStep);
+                std::printf (", against the unswitched output %+.1f dB", differenceStepDb);
+
+                EXPECT_GT (run.settledDifferenceStep, 0.0f);
+                EXPECT_LE (differenceStepDb, stepLimitDb);
+            }
+
+            std::printf ("\n");
         }
     }
 
@@ -208,7 +250,12 @@ TEST (SwitchTransitions, AModeChangeCrossfades)
 // Every band count into every other, with the stages off (the split alone) and at full lift. The
 // 200 Hz tone shows the steps of the bands' edges; a 12 kHz tone, carried by a band that goes out
 // of use, the gap a band leaves when it stops at once; noise the same gap where the top bands go.
-// (Four bands to three moves the split only above 6 kHz, so the 200 Hz tone cannot show it.)
+// (Four bands to three moves the split only above 6 kHz, so the 200 Hz tone cannot show it; three
+// bands to four, which gives the Hi-Mid band an upper edge at 6 kHz, is also played on the 12 kHz
+// tone with the stages off, where an edge switched at once leaves a gap until the High band is in.)
+// From three or four bands to two, the Lo-Mid band loses its upper edge at 1500 Hz; on the 200 Hz
+// tone with the stages on, an edge switched at once changes the output by less than the tone's
+// own steps, so those rows are measured against the unswitched output as well.
 TEST (SwitchTransitions, ABandCountChangeCrossfadesTheSplits)
 {
     std::vector<SwitchRow> rows;
@@ -227,9 +274,9 @@ TEST (SwitchTransitions, ABandCountChangeCrossfadesTheSplits)
                 const auto after = applying ({ { "bandCount", (float) (to - 1) } });
 
                 if (! (from == 4 && to == 3))
-                    rows.push_back ({ name, before, after, tone200 });
+                    rows.push_back ({ name, before, after, tone200, lift > 0.0f && from > 2 && to == 2 });
 
-                if (to < from)
+                if (to < from || (from == 3 && to == 4 && lift == 0.0f))
                     rows.push_back ({ name, before, after, tone12k });
 
                 if (to < from && to <= 2 && lift == 0.0f)
