@@ -447,9 +447,10 @@ void BandEngine::saturate (Bands& bands, int numSamples, LaneMask stageLanes, La
         driveRamps[b] = drive.movesWithin (numSamples) ? &drive : nullptr;
         const auto fading = stage.isFadingPaths();
 
-        // The shelf in use as the block leaves it designed (the paths redesign it stretch by
-        // stretch while the harmonic reduction glides).
-        stage.updateHarmonicShelf (stage.shelfDesignValueAt (numSamples - 1), SaturationStage::rateMultiplierFor (highPath));
+        // The shelf in use designed for the harmonic reduction at rest, as the stage has it when it
+        // runs (while the harmonic reduction glides, the paths move it stretch by stretch).
+        if (! stage.shelfGlides())
+            stage.updateHarmonicShelf (stage.shelfGlide().target(), SaturationStage::rateMultiplierFor (highPath));
 
         const auto mayRest = ! fading && ! band.skipHeard() && ! stage.shelfGlides() && ! stage.curveFades (highPath);
 
@@ -714,13 +715,19 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
         }
 
         // The shelves, over the whole slice or, while a harmonic reduction glides anywhere, in
-        // stretches cut at every moving glide's design points, with the shelf in use redesigned
-        // before each.
+        // stretches cut at every moving glide's design points, the shelf in use following its
+        // glide: where its coefficients move, its lanes take each sample's own.
         const auto& stretches = bands[0].saturation.shelfStretches;
+        const auto factor = 1 << factorExponent;
 
         for (int offset = 0; offset < length;)
         {
             const auto stretchLength = stretches.stretchFrom (start + offset, length - offset);
+            bool moves[maxBands] {};
+            bool anyMoves = false;
+
+            for (int lane = 0; lane < laneCount; ++lane)
+                holdLaneStill (&shelfWay, 1, shelfClock, lane);
 
             for (int b = 0; b < maxBands; ++b)
             {
@@ -729,17 +736,34 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
 
                 auto& stage = bands[(size_t) b].saturation;
                 const auto index = stage.shelfIndexFor (highPath);
-
-                if (stage.shelfFollowsGlide (index))
-                    stage.updateHarmonicShelf (stage.shelfDesignValueAt (start + offset), rateMultiplier);
+                moves[b] = stage.shelfFollowsGlide (index) && stage.beginShelfStretch (start + offset, rateMultiplier, factor);
+                anyMoves = anyMoves || moves[b];
 
                 for (int lane = 2 * b; lane < 2 * b + maxChannels; ++lane)
-                    if (containsLane (lanes, lane))
+                {
+                    if (! containsLane (lanes, lane))
+                        continue;
+
+                    if (moves[b])
+                        setLaneStep (&shelf, &shelfWay, shelfClock, lane, stage.getShelfStep(),
+                                     stage.shelfSampleAt (start + offset, factor));
+                    else
                         setLaneCoefficients (shelf, lane, *stage.harmonicShelves[(size_t) index].state);
+                }
             }
 
-            kernels->processBiquad (shelf, oversampled + ((size_t) offset << factorExponent) * laneCount,
-                                    stretchLength << factorExponent);
+            auto* stretchFrames = oversampled + ((size_t) offset << factorExponent) * laneCount;
+
+            if (anyMoves)
+                kernels->processBiquadCascadeMoving (&shelf, &shelfWay, 1, shelfClock, stretchFrames,
+                                                     stretchLength << factorExponent);
+            else
+                kernels->processBiquad (shelf, stretchFrames, stretchLength << factorExponent);
+
+            for (int b = 0; b < maxBands; ++b)
+                if (moves[b])
+                    bands[(size_t) b].saturation.endShelfStretch (start + offset, stretchLength, factor);
+
             offset += stretchLength;
         }
 

@@ -93,6 +93,8 @@ private:
     // Saturation: the two harmonic shelves of each band, as its stage numbers them.
     LaneOversampler oversampler4x, oversampler16x;
     LaneBiquad harmonicShelves[2];
+    LaneBiquadWay shelfWay;     // the way the shelves' coefficients move while a harmonic reduction glides
+    LaneStepClock shelfClock;
     LaneDelay skipDelay, pathDelay;
     bool pathDelayMoves = true;      // false when both paths' top-ups are 0: the path delay is then
                                      // the identity for as long as this preparation holds
