@@ -802,10 +802,18 @@ void BandEngine::tilt (Bands& bands, int numSamples, int numBands, LaneMask stag
     const LaneBiquad held[2] { tiltShelves[0], tiltShelves[1] };
 
     // The stretches the bands' stages run their shelves in (the whole block while no tilt moves),
-    // each band's shelves designed for its tilt at the stretch's end.
+    // each band's shelves following its tilt: where their coefficients move, its lanes take each
+    // sample's own.
+    const auto& stretches = bands[0].tilt.stretches;
+
     for (int start = 0; start < numSamples;)
     {
-        const auto length = bands[0].tilt.stretchAt (start, numSamples);
+        const auto length = stretches.stretchFrom (start, numSamples - start);
+        bool moves[maxBands] {};
+        bool anyMoves = false;
+
+        for (int lane = 0; lane < laneCount; ++lane)
+            holdLaneStill (tiltWays, 2, tiltClock, lane);
 
         for (int b = 0; b < numBands; ++b)
         {
@@ -813,19 +821,41 @@ void BandEngine::tilt (Bands& bands, int numSamples, int numBands, LaneMask stag
                 continue;
 
             auto& stage = bands[(size_t) b].tilt;
+            const auto& tiltDb = bands[(size_t) b].ramps[RampSlot::Tilt];
             const auto lanes = stageLanes & bandLanes (b, maxChannels);
-            stage.updateShelves (bands[(size_t) b].ramps[RampSlot::Tilt].valueAt (start + length));
+            moves[b] = stage.beginStretch (tiltDb, start);
+            anyMoves = anyMoves || (moves[b] && (lanes & working) != 0);
 
             for (int lane = 0; lane < laneCount; ++lane)
-                if (containsLane (lanes, lane))
+            {
+                if (! containsLane (lanes, lane))
+                    continue;
+
+                if (moves[b])
+                {
+                    setLaneStep (tiltShelves, tiltWays, tiltClock, lane, stage.getStep(), DesignPoints::positionOf (tiltDb, start));
+                }
+                else
                 {
                     setLaneCoefficients (tiltShelves[0], lane, *stage.lowShelf.state);
                     setLaneCoefficients (tiltShelves[1], lane, *stage.highShelf.state);
                 }
+            }
         }
 
+        auto* stretchFrames = frames.data() + (size_t) start * laneCount;
+
         if (working != 0)
-            kernels->processBiquadCascade (tiltShelves, 2, frames.data() + (size_t) start * laneCount, length);
+        {
+            if (anyMoves)
+                kernels->processBiquadCascadeMoving (tiltShelves, tiltWays, 2, tiltClock, stretchFrames, length);
+            else
+                kernels->processBiquadCascade (tiltShelves, 2, stretchFrames, length);
+        }
+
+        for (int b = 0; b < numBands; ++b)
+            if (moves[b])
+                bands[(size_t) b].tilt.endStretch (bands[(size_t) b].ramps[RampSlot::Tilt], start, length);
 
         start += length;
     }

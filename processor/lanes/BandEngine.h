@@ -105,8 +105,10 @@ private:
     std::vector<float> curveSamples; // one band's lanes of an oversampled slice, packed densely
     std::vector<float> curveFadeSamples; // the same through the outgoing curve while a curve crossfades
 
-    // Tilt: the low shelf, then the high shelf.
+    // Tilt: the low shelf, then the high shelf, and the way their coefficients move while a tilt moves.
     LaneBiquad tiltShelves[2];
+    LaneBiquadWay tiltWays[2];
+    LaneStepClock tiltClock;
 
     // Exciter.
     LaneBiquad exciterHighPass;
