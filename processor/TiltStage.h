@@ -66,7 +66,8 @@ public:
     CoefficientStep::Sections sections() noexcept { return { &lowShelf, &highShelf }; }
 
     // Redesigns the shelves for the tilt (clamped to +-6 dB) unless the shelves already hold the
-    // design for the same clamped tilt.
+    // design for the same clamped tilt. A tilt that is not a number designs nothing, and a design
+    // that is not finite leaves the last good coefficients in force.
     void updateShelves (float tiltDb);
 
     StageFilter lowShelf;   // low shelf at 1000 Hz, one filter per channel sharing one coefficient object
