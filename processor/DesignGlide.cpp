@@ -1,37 +1,36 @@
 #include "DesignGlide.h"
 
 #include <algorithm>
-#include <cmath>
 
-int DesignGlide::stretchFrom (int offset, int available) const noexcept
+int DesignPoints::stretchFrom (const LinearRamp& ramp, int offset, int available) noexcept
 {
-    const auto p = line.samplesIntoMove() + offset;
+    const auto p = positionOf (ramp, offset);
 
-    if (p >= line.moveSamples())
+    if (p >= ramp.moveSamples())
         return available;
 
-    return std::min (available, stepEndOf (p) - p);
+    return std::min (available, stepEndOf (ramp, p) - p);
 }
 
-float DesignGlide::designValueFor (int offset) const noexcept
+float DesignPoints::designValueFor (const LinearRamp& ramp, int offset) noexcept
 {
-    const auto position = line.samplesIntoMove();
+    const auto position = ramp.samplesIntoMove();
     const auto p = position + offset;
-    return p >= line.moveSamples() ? line.target() : valueAt (stepEndOf (p) - position);
+    return p >= ramp.moveSamples() ? ramp.target() : ramp.valueAt (stepEndOf (ramp, p) - position);
 }
 
-bool DesignGlide::stepStartsAt (int offset) const noexcept
+bool DesignPoints::stepStartsAt (const LinearRamp& ramp, int offset) noexcept
 {
-    const auto p = line.samplesIntoMove() + offset;
-    return p < line.moveSamples() && p % designStep == 0;
+    const auto p = positionOf (ramp, offset);
+    return p < ramp.moveSamples() && p % designStep == 0;
 }
 
 
 //==================================================================================================
-void DesignGlideSet::addIfMoving (const DesignGlide& glide) noexcept
+void DesignGlideSet::addIfMoving (const LinearRamp& ramp) noexcept
 {
-    if (glide.isMoving() && count < maxGlides)
-        glides[(size_t) count++] = &glide;
+    if (ramp.isMoving() && count < maxGlides)
+        ramps[(size_t) count++] = &ramp;
 }
 
 int DesignGlideSet::stretchFrom (int offset, int available) const noexcept
@@ -39,7 +38,7 @@ int DesignGlideSet::stretchFrom (int offset, int available) const noexcept
     auto length = available;
 
     for (int i = 0; i < count; ++i)
-        length = std::min (length, glides[(size_t) i]->stretchFrom (offset, available));
+        length = std::min (length, DesignPoints::stretchFrom (*ramps[(size_t) i], offset, available));
 
     return length;
 }

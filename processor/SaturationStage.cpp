@@ -2,6 +2,7 @@
 #include "RangeLimit.h"
 #include "SharedTypes.h"
 
+#include <cmath>
 #include <utility>
 
 void SaturationStage::prepare (double newSampleRate, int newMaxBlockSize, int newNumChannels)
@@ -60,6 +61,7 @@ void SaturationStage::reset()
     otherShelfHarmonicReduction = -1.0f;
     otherShelfRateMultiplier = 0;
     shelfInUse = 0;
+    shelfStepShelf = -1;
 
     pathFade.settle();
     glide.jumpTo (0.0f);
@@ -356,20 +358,83 @@ void SaturationStage::runShelf (int index, int rateMultiplier, juce::dsp::AudioB
 {
     auto& shelf = harmonicShelves[(size_t) index];
     const auto follows = shelfFollowsGlide (index);
+    const auto factor = 1 << factorExponent;
     const auto sliceLength = (int) (oversampled.getNumSamples() >> factorExponent);
 
-    // The shelf in use takes its design from the glide (at rest: the harmonic reduction itself),
+    // The shelf in use follows the glide (at rest: the design for the harmonic reduction itself),
     // stretch by stretch; the outgoing path's shelf keeps the design it has.
     for (int start = 0; start < sliceLength;)
     {
-        const auto length = shelfStretches.stretchFrom (sliceStart + start, sliceLength - start);
+        const auto offset = sliceStart + start;
+        auto length = shelfStretches.stretchFrom (offset, sliceLength - start);
 
+        // The driver's stretches hold this glide's design points whenever it moves; cutting at
+        // them here as well keeps every stretch within one step whoever set the stretches.
         if (follows)
-            updateHarmonicShelf (glide.designValueFor (sliceStart + start), rateMultiplier);
+            length = juce::jmin (length, glide.stretchFrom (offset, sliceLength - start));
 
         auto stretch = oversampled.getSubBlock ((size_t) (start << factorExponent), (size_t) (length << factorExponent));
-        shelf.process (juce::dsp::ProcessContextReplacing<float> (stretch));
+
+        if (follows && beginShelfStretch (offset, rateMultiplier, factor))
+        {
+            shelfStep.runPerSample (shelfSections(), stretch, shelfSampleAt (offset, factor));
+            endShelfStretch (offset, length, factor);
+        }
+        else
+        {
+            shelf.process (juce::dsp::ProcessContextReplacing<float> (stretch));
+        }
+
         start += length;
+    }
+}
+
+bool SaturationStage::beginShelfStretch (int offset, int rateMultiplier, int factor)
+{
+    const auto& ramp = glide.ramp();
+
+    if (! DesignPoints::isMovingAt (ramp, offset))
+    {
+        shelfStepShelf = -1;
+        updateHarmonicShelf (glide.target(), rateMultiplier);
+        return false;
+    }
+
+    const auto position = DesignPoints::positionOf (ramp, offset);
+    const auto sample = position * factor;
+
+    if (DesignPoints::stepStartsAt (ramp, offset) || shelfStepShelf != shelfInUse || shelfStepFactor != factor
+        || shelfStepRateMultiplier != rateMultiplier || ! shelfStep.covers (sample))
+    {
+        const auto from = CoefficientStep::inForce (shelfSections(), 1);
+        const auto h = DesignPoints::designValueFor (ramp, offset);
+        updateHarmonicShelf (h, rateMultiplier);
+        shelfStep.begin (shelfSections(), 1, from, sample, DesignPoints::stepEndOf (ramp, position) * factor);
+        shelfStepHarmonicReduction = h;
+        shelfStepRateMultiplier = rateMultiplier;
+        shelfStepShelf = shelfInUse;
+        shelfStepFactor = factor;
+
+        // Until the step's last sample has run, the shelf holds no design.
+        if (shelfStep.moves())
+        {
+            cachedHarmonicReduction = -1.0f;
+            cachedRateMultiplier = 0;
+        }
+    }
+
+    return shelfStep.moves();
+}
+
+void SaturationStage::endShelfStretch (int offset, int length, int factor) noexcept
+{
+    const auto last = shelfSampleAt (offset + length, factor) - 1;
+    shelfStep.settleAfter (shelfSections(), last);
+
+    if (shelfStep.endsWith (last))
+    {
+        cachedHarmonicReduction = shelfStepHarmonicReduction;
+        cachedRateMultiplier = shelfStepRateMultiplier;
     }
 }
 
@@ -385,17 +450,21 @@ void SaturationStage::skipBlock (juce::AudioBuffer<float>& band) noexcept
 
 void SaturationStage::updateHarmonicShelf (float harmonicReduction, int rateMultiplier)
 {
-    // Exact comparison: a NaN never equals the cache, so it is always designed.
-    if (harmonicReduction == cachedHarmonicReduction && rateMultiplier == cachedRateMultiplier)
+    // A harmonic reduction that is not a number names no design (the gain formula would turn it
+    // into a shelf with a double pole on the unit circle): the last good shelf stays.
+    if (std::isnan (harmonicReduction)
+        || (harmonicReduction == cachedHarmonicReduction && rateMultiplier == cachedRateMultiplier))
         return;
 
     const auto gainDb = -3.0f - harmonicReduction * 21.0f;
+    const auto from = CoefficientStep::inForce (shelfSections(), 1);
 
     // Designed for 2x (low path) or 4x (high path) the host rate, whatever rate the shelf runs at.
     // The design is written into the shared coefficient object the filters already hold, so their
-    // states carry on and nothing is allocated.
+    // states carry on and nothing is allocated; one that is not finite is not kept.
     *harmonicShelf().state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (
         rateMultiplier * sampleRate, shelfCornerHz, shelfQ, juce::Decibels::decibelsToGain (gainDb));
+    CoefficientStep::keepFiniteDesign (shelfSections(), 1, from);
 
     cachedHarmonicReduction = harmonicReduction;
     cachedRateMultiplier = rateMultiplier;

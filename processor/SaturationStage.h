@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoefficientStep.h"
 #include "CompensationDelay.h"
 #include "DcBlocker.h"
 #include "DesignGlide.h"
@@ -34,12 +35,13 @@
 // a third curve asked for during that fade waits for it to end. The only path or curve change that
 // is not faded is the one the first values from the parameters bring after a reset, which carries
 // the shelf over as it is. A new harmonic reduction glides to its value over about 20 ms
-// (DesignGlide): the shelf in use is designed at each of the glide's design points, counted from
-// the glide's start, and runs each step of the glide on the design of the step's end point. While
-// any band's reduction glides, every band's shelves run in the same stretches, cut at the design
-// points of all the moving glides (shelfStretches), so the band engine can run its lanes together.
-// A harmonic reduction at rest gives exactly the design it
-// always had.
+// (DesignGlide), as the equalisers' values do: the shelf in use is designed at each of the glide's
+// design points, counted from the glide's start, and its coefficients move from those in force to
+// each design sample by sample of the oversampled rate it runs at (CoefficientStep), landing
+// exactly on the design of the new value. While any band's reduction glides, every band's shelves
+// run in the same stretches, cut at the design points of all the moving glides (shelfStretches),
+// so the band engine can run its lanes together; a stretch in which the coefficients move runs
+// sample by sample. A harmonic reduction at rest gives exactly the design it always had.
 //
 // The drive follows its ramp through the block: each host sample takes the drive the ramp has at
 // it, and every oversampled sample made from it goes through the curve with that sample's pre-gain.
@@ -111,12 +113,28 @@ public:
     bool shelfGlides() const noexcept             { return stageRuns && glide.isMoving(); }
     const PathCrossfade& getPathFade() const noexcept { return pathFade; }
 
-    // The harmonic reduction the shelf in use is designed for at the sample offset samples into
-    // the block: the end point of the glide's step that the sample lies in.
-    float shelfDesignValueAt (int offset) const noexcept { return glide.designValueFor (offset); }
-
     // The glide of the harmonic reduction the shelf in use follows.
     const DesignGlide& shelfGlide() const noexcept { return glide; }
+
+    // Makes the shelf in use ready for a stretch starting offset host samples into the block, on
+    // the path whose design rate multiplier is rateMultiplier and which runs factor samples per host
+    // sample: at rest (or once the glide has landed) the design for the harmonic reduction itself;
+    // while the glide moves, a step that starts there (or is joined there, on a shelf or path the
+    // step did not begin on) is designed for the glide's value at its end and starts moving. True
+    // when the coefficients move within the stretch, which then runs sample by sample on
+    // getShelfStep(); otherwise it runs whole on the shelf's design. The band engine, which runs
+    // the filters itself, calls it too, stretch by stretch.
+    bool beginShelfStretch (int offset, int rateMultiplier, int factor);
+
+    // After a stretch of length host samples from offset in which the coefficients moved: the
+    // shelf in use keeps the coefficients of its last sample.
+    void endShelfStretch (int offset, int length, int factor) noexcept;
+
+    const CoefficientStep& getShelfStep() const noexcept { return shelfStep; }
+
+    // The sample at offset host samples into the block, counted in samples of a rate factor times
+    // the host's from the start of the glide.
+    int shelfSampleAt (int offset, int factor) const noexcept { return DesignPoints::positionOf (glide.ramp(), offset) * factor; }
 
     // The rate multiplier of a path's shelf design: 2 for 4x, 4 for 16x.
     static int rateMultiplierFor (bool highPath) noexcept { return highPath ? 4 : 2; }
@@ -138,8 +156,9 @@ public:
     int pathTopUp (bool highPath) const noexcept;
 
     // Designs the harmonic shelf in use for the clamped harmonic reduction (0..1) and the path's
-    // rate multiplier (2 for 4x, 4 for 16x) unless its last design was made from the same values;
-    // the band engine, which runs the filters itself, calls it too.
+    // rate multiplier (2 for 4x, 4 for 16x) unless it holds the design made from the same values;
+    // the band engine, which runs the filters itself, calls it too. A design that is not finite
+    // leaves the last good coefficients in force.
     void updateHarmonicShelf (float harmonicReduction, int rateMultiplier);
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler4x;  // low path: 4x the host rate
@@ -154,9 +173,10 @@ public:
     bool useHighOversampling = false;       // set from the oversampling switch by the block driver
     DesignGlideSet shelfStretches;          // the moving glides whose design points cut the shelves'
                                             // stretches: set by the block driver from every band
-    float cachedHarmonicReduction = -1.0f;  // the clamped harmonic reduction of the last design (shelf in use)
-    int cachedRateMultiplier = 0;           // the rate multiplier (2 or 4) of the last design (shelf in use);
-                                            // -1 and 0 never match, so the next block designs
+    float cachedHarmonicReduction = -1.0f;  // the clamped harmonic reduction of the design the shelf in use holds
+    int cachedRateMultiplier = 0;           // the rate multiplier (2 or 4) of that design; -1 and 0 never
+                                            // match (after a reset, or part way through a glide's step),
+                                            // so the next block designs
 
     static constexpr float shelfCornerHz = 8000.0f;
     static constexpr float shelfQ = 0.707f;
@@ -186,6 +206,16 @@ private:
 
     PathCrossfade pathFade; // incoming: the path in use
     DesignGlide glide;      // the harmonic reduction the shelf in use is designed for
+
+    CoefficientStep::Sections shelfSections() noexcept { return { &harmonicShelf(), nullptr }; }
+
+    // The step the shelf in use moves through while the harmonic reduction glides, the design it
+    // moves to, and the shelf and the samples per host sample of the path it was begun on.
+    CoefficientStep shelfStep;
+    float shelfStepHarmonicReduction = -1.0f;
+    int shelfStepRateMultiplier = 0;
+    int shelfStepShelf = -1;
+    int shelfStepFactor = 0;
     bool highPathSelected = false;
     int mode = 0; // the curve the band asks for
 

@@ -1,5 +1,15 @@
 #include "TiltStage.h"
 
+#include <cmath>
+
+namespace
+{
+    float clampedTilt (float tiltDb) noexcept
+    {
+        return tiltDb < -TiltStage::maxTiltDb ? -TiltStage::maxTiltDb : juce::jmin (tiltDb, TiltStage::maxTiltDb);
+    }
+}
+
 void TiltStage::prepare (double newSampleRate, int maxBlockSize, int newNumChannels)
 {
     sampleRate = newSampleRate;
@@ -19,6 +29,7 @@ void TiltStage::reset()
     lowShelf.reset();
     highShelf.reset();
     cachedTiltDb = std::numeric_limits<float>::infinity();
+    stepCurrent = false;
     ranLastBlock = false;
 }
 
@@ -26,6 +37,11 @@ bool TiltStage::beginBlock (bool runs) noexcept
 {
     const auto fromRest = runs && ! ranLastBlock;
     ranLastBlock = runs;
+
+    // A step the stage left part way is joined anew where the stage runs again.
+    if (! runs || fromRest)
+        stepCurrent = false;
+
     return fromRest;
 }
 
@@ -38,6 +54,9 @@ void TiltStage::process (juce::AudioBuffer<float>& band, float tiltDb)
 
 void TiltStage::process (juce::AudioBuffer<float>& band, const LinearRamp& tiltDb)
 {
+    // On its own, the stage's stretches are cut at its own design points.
+    stretches.clear();
+    stretches.addIfMoving (tiltDb);
     run (band, tiltDb, beginBlock (true));
 }
 
@@ -56,27 +75,79 @@ void TiltStage::run (juce::AudioBuffer<float>& band, const LinearRamp& tiltDb, b
 
     const auto numSamples = (int) block.getNumSamples();
 
-    if (numSamples == 0)
-        updateShelves (tiltDb.current());
+    if (numSamples == 0 && ! tiltDb.isMoving())
+        updateShelves (tiltDb.target());
 
     for (int start = 0; start < numSamples;)
     {
-        const auto length = stretchAt (start, numSamples);
-        updateShelves (tiltDb.valueAt (start + length));
-
+        // The driver's stretches hold this ramp's design points whenever it moves; cutting at them
+        // here as well keeps every stretch within one step whoever set the stretches.
+        const auto length = juce::jmin (stretches.stretchFrom (start, numSamples - start),
+                                        DesignPoints::stretchFrom (tiltDb, start, numSamples - start));
         auto stretch = block.getSubBlock ((size_t) start, (size_t) length);
-        const juce::dsp::ProcessContextReplacing<float> context (stretch);
-        lowShelf.process (context);
-        highShelf.process (context);
+
+        if (beginStretch (tiltDb, start))
+        {
+            step.runPerSample (sections(), stretch, DesignPoints::positionOf (tiltDb, start));
+            endStretch (tiltDb, start, length);
+        }
+        else
+        {
+            const juce::dsp::ProcessContextReplacing<float> context (stretch);
+            lowShelf.process (context);
+            highShelf.process (context);
+        }
+
         start += length;
     }
 }
 
+bool TiltStage::beginStretch (const LinearRamp& tiltDb, int offset)
+{
+    if (! DesignPoints::isMovingAt (tiltDb, offset))
+    {
+        stepCurrent = false;
+        updateShelves (tiltDb.target());
+        return false;
+    }
+
+    const auto position = DesignPoints::positionOf (tiltDb, offset);
+
+    if (DesignPoints::stepStartsAt (tiltDb, offset) || ! stepCurrent || ! step.covers (position))
+    {
+        const auto from = CoefficientStep::inForce (sections(), 2);
+        const auto t = clampedTilt (DesignPoints::designValueFor (tiltDb, offset));
+        updateShelves (t);
+        step.begin (sections(), 2, from, position, DesignPoints::stepEndOf (tiltDb, position));
+        stepTiltDb = t;
+        stepCurrent = true;
+
+        // Until the step's last sample has run, the shelves hold no design.
+        if (step.moves())
+            cachedTiltDb = std::numeric_limits<float>::infinity();
+    }
+
+    return step.moves();
+}
+
+void TiltStage::endStretch (const LinearRamp& tiltDb, int offset, int length) noexcept
+{
+    const auto last = DesignPoints::positionOf (tiltDb, offset + length - 1);
+    step.settleAfter (sections(), last);
+
+    if (step.endsWith (last))
+        cachedTiltDb = stepTiltDb;
+}
+
 void TiltStage::updateShelves (float tiltDb)
 {
-    const auto t = tiltDb < -maxTiltDb ? -maxTiltDb : juce::jmin (tiltDb, maxTiltDb);
+    const auto t = clampedTilt (tiltDb);
 
-    // Exact comparison: a NaN never equals the cache, so it is always designed.
+    // A tilt that is not a number names no design (the gain formula would turn it into shelves
+    // with a double pole on the unit circle): the last good shelves stay.
+    if (std::isnan (t))
+        return;
+
     if (t != cachedTiltDb)
     {
         cachedTiltDb = t;
@@ -88,8 +159,12 @@ void TiltStage::updateShelves (float tiltDb)
 void TiltStage::designShelves (float lowGainFactor, float highGainFactor)
 {
     // Written into the coefficient objects the filters already share, so their states carry on
-    // and nothing is allocated.
+    // and nothing is allocated; a design that is not finite leaves the last good one in force.
+    const auto from = CoefficientStep::inForce (sections(), 2);
+
     using Design = juce::dsp::IIR::ArrayCoefficients<float>;
     *lowShelf.state  = Design::makeLowShelf  (sampleRate, cornerHz, shelfQ, lowGainFactor);
     *highShelf.state = Design::makeHighShelf (sampleRate, cornerHz, shelfQ, highGainFactor);
+
+    CoefficientStep::keepFiniteDesign (sections(), 2, from);
 }

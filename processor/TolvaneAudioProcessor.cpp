@@ -430,8 +430,7 @@ void TolvaneAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, bool
 void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int numChannels, int n, int numBands,
                                           float lift, float exciterEnabled, const std::array<float, 4>& bandGains)
 {
-    DesignGlideSet shelfGlides;
-    int tiltMovesUntil = 0;
+    DesignGlideSet shelfGlides, tiltGlides;
 
     for (size_t b = 0; b < bands.size(); ++b)
     {
@@ -452,7 +451,7 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
                 shelfGlides.addIfMoving (bands[b].saturation.shelfGlide());
 
             if (bands[b].stagesRun())
-                tiltMovesUntil = juce::jmax (tiltMovesUntil, bands[b].ramps[RampSlot::Tilt].samplesMoving (n));
+                tiltGlides.addIfMoving (bands[b].ramps[RampSlot::Tilt]);
         }
         else
         {
@@ -466,9 +465,10 @@ void TolvaneAudioProcessor::processBands (juce::AudioBuffer<float>& buffer, int 
     for (auto& band : bands)
         band.saturation.shelfStretches = shelfGlides;
 
-    // Likewise while any band's tilt moves: every band's tilt shelves run in the same stretches.
+    // Likewise while any band's tilt moves: every band's tilt shelves run in the same stretches,
+    // cut at every moving tilt's design points.
     for (auto& band : bands)
-        band.tilt.stretchesUntil = tiltMovesUntil;
+        band.tilt.stretches = tiltGlides;
 
     if (bandEngineActive && bandEngine.canProcess (numChannels))
     {

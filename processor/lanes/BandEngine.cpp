@@ -453,9 +453,10 @@ void BandEngine::saturate (Bands& bands, int numSamples, LaneMask stageLanes, La
         driveRamps[b] = drive.movesWithin (numSamples) ? &drive : nullptr;
         const auto fading = stage.isFadingPaths();
 
-        // The shelf in use as the block leaves it designed (the paths redesign it stretch by
-        // stretch while the harmonic reduction glides).
-        stage.updateHarmonicShelf (stage.shelfDesignValueAt (numSamples - 1), SaturationStage::rateMultiplierFor (highPath));
+        // The shelf in use designed for the harmonic reduction at rest, as the stage has it when it
+        // runs (while the harmonic reduction glides, the paths move it stretch by stretch).
+        if (! stage.shelfGlides())
+            stage.updateHarmonicShelf (stage.shelfGlide().target(), SaturationStage::rateMultiplierFor (highPath));
 
         const auto mayRest = ! fading && ! band.skipHeard() && ! stage.shelfGlides() && ! stage.curveFades (highPath);
 
@@ -720,13 +721,19 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
         }
 
         // The shelves, over the whole slice or, while a harmonic reduction glides anywhere, in
-        // stretches cut at every moving glide's design points, with the shelf in use redesigned
-        // before each.
+        // stretches cut at every moving glide's design points, the shelf in use following its
+        // glide: where its coefficients move, its lanes take each sample's own.
         const auto& stretches = bands[0].saturation.shelfStretches;
+        const auto factor = 1 << factorExponent;
 
         for (int offset = 0; offset < length;)
         {
             const auto stretchLength = stretches.stretchFrom (start + offset, length - offset);
+            bool moves[maxBands] {};
+            bool anyMoves = false;
+
+            for (int lane = 0; lane < laneCount; ++lane)
+                holdLaneStill (&shelfWay, 1, shelfClock, lane);
 
             for (int b = 0; b < maxBands; ++b)
             {
@@ -735,17 +742,34 @@ void BandEngine::runSaturationPath (Bands& bands, bool highPath, LaneMask lanes,
 
                 auto& stage = bands[(size_t) b].saturation;
                 const auto index = stage.shelfIndexFor (highPath);
-
-                if (stage.shelfFollowsGlide (index))
-                    stage.updateHarmonicShelf (stage.shelfDesignValueAt (start + offset), rateMultiplier);
+                moves[b] = stage.shelfFollowsGlide (index) && stage.beginShelfStretch (start + offset, rateMultiplier, factor);
+                anyMoves = anyMoves || moves[b];
 
                 for (int lane = 2 * b; lane < 2 * b + maxChannels; ++lane)
-                    if (containsLane (lanes, lane))
+                {
+                    if (! containsLane (lanes, lane))
+                        continue;
+
+                    if (moves[b])
+                        setLaneStep (&shelf, &shelfWay, shelfClock, lane, stage.getShelfStep(),
+                                     stage.shelfSampleAt (start + offset, factor));
+                    else
                         setLaneCoefficients (shelf, lane, *stage.harmonicShelves[(size_t) index].state);
+                }
             }
 
-            kernels->processBiquad (shelf, oversampled + ((size_t) offset << factorExponent) * laneCount,
-                                    stretchLength << factorExponent);
+            auto* stretchFrames = oversampled + ((size_t) offset << factorExponent) * laneCount;
+
+            if (anyMoves)
+                kernels->processBiquadCascadeMoving (&shelf, &shelfWay, 1, shelfClock, stretchFrames,
+                                                     stretchLength << factorExponent);
+            else
+                kernels->processBiquad (shelf, stretchFrames, stretchLength << factorExponent);
+
+            for (int b = 0; b < maxBands; ++b)
+                if (moves[b])
+                    bands[(size_t) b].saturation.endShelfStretch (start + offset, stretchLength, factor);
+
             offset += stretchLength;
         }
 
@@ -784,10 +808,18 @@ void BandEngine::tilt (Bands& bands, int numSamples, int numBands, LaneMask stag
     const LaneBiquad held[2] { tiltShelves[0], tiltShelves[1] };
 
     // The stretches the bands' stages run their shelves in (the whole block while no tilt moves),
-    // each band's shelves designed for its tilt at the stretch's end.
+    // each band's shelves following its tilt: where their coefficients move, its lanes take each
+    // sample's own.
+    const auto& stretches = bands[0].tilt.stretches;
+
     for (int start = 0; start < numSamples;)
     {
-        const auto length = bands[0].tilt.stretchAt (start, numSamples);
+        const auto length = stretches.stretchFrom (start, numSamples - start);
+        bool moves[maxBands] {};
+        bool anyMoves = false;
+
+        for (int lane = 0; lane < laneCount; ++lane)
+            holdLaneStill (tiltWays, 2, tiltClock, lane);
 
         for (int b = 0; b < numBands; ++b)
         {
@@ -795,19 +827,41 @@ void BandEngine::tilt (Bands& bands, int numSamples, int numBands, LaneMask stag
                 continue;
 
             auto& stage = bands[(size_t) b].tilt;
+            const auto& tiltDb = bands[(size_t) b].ramps[RampSlot::Tilt];
             const auto lanes = stageLanes & bandLanes (b, maxChannels);
-            stage.updateShelves (bands[(size_t) b].ramps[RampSlot::Tilt].valueAt (start + length));
+            moves[b] = stage.beginStretch (tiltDb, start);
+            anyMoves = anyMoves || (moves[b] && (lanes & working) != 0);
 
             for (int lane = 0; lane < laneCount; ++lane)
-                if (containsLane (lanes, lane))
+            {
+                if (! containsLane (lanes, lane))
+                    continue;
+
+                if (moves[b])
+                {
+                    setLaneStep (tiltShelves, tiltWays, tiltClock, lane, stage.getStep(), DesignPoints::positionOf (tiltDb, start));
+                }
+                else
                 {
                     setLaneCoefficients (tiltShelves[0], lane, *stage.lowShelf.state);
                     setLaneCoefficients (tiltShelves[1], lane, *stage.highShelf.state);
                 }
+            }
         }
 
+        auto* stretchFrames = frames.data() + (size_t) start * laneCount;
+
         if (working != 0)
-            kernels->processBiquadCascade (tiltShelves, 2, frames.data() + (size_t) start * laneCount, length);
+        {
+            if (anyMoves)
+                kernels->processBiquadCascadeMoving (tiltShelves, tiltWays, 2, tiltClock, stretchFrames, length);
+            else
+                kernels->processBiquadCascade (tiltShelves, 2, stretchFrames, length);
+        }
+
+        for (int b = 0; b < numBands; ++b)
+            if (moves[b])
+                bands[(size_t) b].tilt.endStretch (bands[(size_t) b].ramps[RampSlot::Tilt], start, length);
 
         start += length;
     }

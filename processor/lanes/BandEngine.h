@@ -97,6 +97,8 @@ private:
     // Saturation: the two harmonic shelves of each band, as its stage numbers them.
     LaneOversampler oversampler4x, oversampler16x;
     LaneBiquad harmonicShelves[2];
+    LaneBiquadWay shelfWay;     // the way the shelves' coefficients move while a harmonic reduction glides
+    LaneStepClock shelfClock;
     LaneDelay skipDelay, pathDelay;
     bool pathDelayMoves = true;      // false when both paths' top-ups are 0: the path delay is then
                                      // the identity for as long as this preparation holds
@@ -107,8 +109,10 @@ private:
     std::vector<float> curveSamples; // one band's lanes of an oversampled slice, packed densely
     std::vector<float> curveFadeSamples; // the same through the outgoing curve while a curve crossfades
 
-    // Tilt: the low shelf, then the high shelf.
+    // Tilt: the low shelf, then the high shelf, and the way their coefficients move while a tilt moves.
     LaneBiquad tiltShelves[2];
+    LaneBiquadWay tiltWays[2];
+    LaneStepClock tiltClock;
 
     // Exciter.
     LaneBiquad exciterHighPass;

@@ -54,3 +54,80 @@ void processBiquadCascadeLanes (LaneBiquad* sections, float* frames, int numFram
         snappedToZero (lv2[n]).store (sections[n].state2.lane);
     }
 }
+
+// numSections sections in series whose coefficients move frame by frame (LaneStepClock): each
+// coefficient of frame i is the design less its way times the lane's share of the step still to
+// come, 1 - (done + i + 1) / length, which is exactly what CoefficientStep gives a JUCE filter for
+// that sample. The lanes that snap every sample have their states snapped after each frame, as a
+// JUCE filter run one sample at a time snaps them; every lane's are snapped at the end.
+template <typename F, int numSections>
+void processBiquadCascadeMovingLanes (LaneBiquad* sections, const LaneBiquadWay* ways, const LaneStepClock& clock,
+                                      float* frames, int numFrames) noexcept
+{
+    constexpr auto count = (std::size_t) numSections;
+    F b0[count], b1[count], b2[count], a1[count], a2[count];
+    F w0[count], w1[count], w2[count], w3[count], w4[count];
+    F lv1[count], lv2[count];
+
+    for (int n = 0; n < numSections; ++n)
+    {
+        b0[n] = F::load (sections[n].b0.lane);
+        b1[n] = F::load (sections[n].b1.lane);
+        b2[n] = F::load (sections[n].b2.lane);
+        a1[n] = F::load (sections[n].a1.lane);
+        a2[n] = F::load (sections[n].a2.lane);
+        w0[n] = F::load (ways[n].b0.lane);
+        w1[n] = F::load (ways[n].b1.lane);
+        w2[n] = F::load (ways[n].b2.lane);
+        w3[n] = F::load (ways[n].a1.lane);
+        w4[n] = F::load (ways[n].a2.lane);
+        lv1[n] = F::load (sections[n].state1.lane);
+        lv2[n] = F::load (sections[n].state2.lane);
+    }
+
+    LaneValues snapBits;
+
+    for (int lane = 0; lane < laneCount; ++lane)
+    {
+        const std::uint32_t bits = containsLane (clock.snapsEverySample, lane) ? 0xffffffffu : 0u;
+        std::memcpy (&snapBits.lane[lane], &bits, sizeof (bits));
+    }
+
+    const auto snaps = F::load (snapBits.lane);
+    const auto one = F::broadcast (1.0f);
+    const auto length = F::load (clock.length.lane);
+    auto done = F::load (clock.done.lane);
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        auto* frame = frames + i * laneCount;
+        auto input = F::load (frame);
+
+        done = done + one;
+        const auto rest = one - done / length;
+
+        for (int n = 0; n < numSections; ++n)
+        {
+            const auto c0 = b0[n] - w0[n] * rest;
+            const auto c1 = b1[n] - w1[n] * rest;
+            const auto c2 = b2[n] - w2[n] * rest;
+            const auto c3 = a1[n] - w3[n] * rest;
+            const auto c4 = a2[n] - w4[n] * rest;
+
+            const auto output = (input * c0) + lv1[n];
+            lv1[n] = (input * c1) - (output * c3) + lv2[n];
+            lv2[n] = (input * c2) - (output * c4);
+            lv1[n] = F::select (snaps, snappedToZero (lv1[n]), lv1[n]);
+            lv2[n] = F::select (snaps, snappedToZero (lv2[n]), lv2[n]);
+            input = output;
+        }
+
+        input.store (frame);
+    }
+
+    for (int n = 0; n < numSections; ++n)
+    {
+        snappedToZero (lv1[n]).store (sections[n].state1.lane);
+        snappedToZero (lv2[n]).store (sections[n].state2.lane);
+    }
+}

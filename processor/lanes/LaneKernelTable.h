@@ -44,6 +44,18 @@ inline void processBiquadCascade (LaneBiquad* sections, int numSections, float* 
     }
 }
 
+inline void processBiquadCascadeMoving (LaneBiquad* sections, const LaneBiquadWay* ways, int numSections,
+                                        const LaneStepClock& clock, float* frames, int numFrames) noexcept
+{
+    switch (numSections)
+    {
+        case 1:  processBiquadCascadeMovingLanes<F, 1> (sections, ways, clock, frames, numFrames); return;
+        case 2:  processBiquadCascadeMovingLanes<F, 2> (sections, ways, clock, frames, numFrames); return;
+        case 3:  processBiquadCascadeMovingLanes<F, 3> (sections, ways, clock, frames, numFrames); return;
+        default: return;
+    }
+}
+
 inline void processDcBlocker (LaneDcBlocker& blocker, float* frames, int numFrames) noexcept
 {
     processDcBlockerLanes<F> (blocker, frames, numFrames);

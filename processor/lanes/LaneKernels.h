@@ -48,6 +48,27 @@ struct LaneBiquad
     LaneValues state1, state2;
 };
 
+// The way a second-order section's coefficients move through one step of a glide, per lane: the
+// step's design is held in the section's own b0..a2, and this is the way to it from the
+// coefficients in force at the step's start (design minus start), in the same order.
+struct LaneBiquadWay
+{
+    LaneValues b0, b1, b2, a1, a2;
+};
+
+// Where each lane stands in its step, for a run of frames: frame i takes each coefficient's design
+// less its way times 1 - (done + i + 1) / length, the share of the step still to come after it
+// (CoefficientStep's rule, the counts held as floats of whole numbers). A lane whose coefficients
+// hold still has a way of +0 and a length of +infinity, and so runs on its design exactly. The
+// lanes in snapsEverySample run as a JUCE filter given one sample at a time: their states are
+// snapped to zero after every frame; every lane's are snapped at the end of the run.
+struct LaneStepClock
+{
+    LaneValues done;
+    LaneValues length;
+    LaneMask snapsEverySample = 0;
+};
+
 // The largest number of first-order allpass sections in one half-band filter (both paths).
 constexpr int maxHalfBandCoefficients = 16;
 
@@ -98,6 +119,13 @@ struct LaneKernels
     // Runs numSections sections in series over numFrames frames in place, in one pass over the
     // frames: the same result, bit for bit, as processBiquad on each section in turn.
     void (*processBiquadCascade) (LaneBiquad* sections, int numSections, float* frames, int numFrames) noexcept;
+
+    // Runs numSections sections (one to three) in series over numFrames frames in place, in one
+    // pass, their coefficients moving frame by frame as ways and clock say (ways[n] for section n):
+    // in every lane the same result, bit for bit, as JUCE's filter run on each frame's coefficients,
+    // one sample at a time in the lanes that snap every sample, as one block in the others.
+    void (*processBiquadCascadeMoving) (LaneBiquad* sections, const LaneBiquadWay* ways, int numSections,
+                                        const LaneStepClock& clock, float* frames, int numFrames) noexcept;
 
     // Runs the DC blocker over numFrames frames in place.
     void (*processDcBlocker) (LaneDcBlocker& blocker, float* frames, int numFrames) noexcept;

@@ -26,7 +26,8 @@ namespace lane_kernels_avx2
 
     #include "LaneKernelTable.h"
 
-    constexpr LaneKernels kernels { "AVX2", processBiquad, processBiquadCascade, processDcBlocker, upsampleHalfBand, downsampleHalfBand,
+    constexpr LaneKernels kernels { "AVX2", processBiquad, processBiquadCascade, processBiquadCascadeMoving,
+                                    processDcBlocker, upsampleHalfBand, downsampleHalfBand,
                                     processThiranDelay, tanhOf };
 }
 

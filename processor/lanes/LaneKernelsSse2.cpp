@@ -20,7 +20,8 @@ namespace lane_kernels_sse2
 
     #include "LaneKernelTable.h"
 
-    constexpr LaneKernels kernels { "SSE2", processBiquad, processBiquadCascade, processDcBlocker, upsampleHalfBand, downsampleHalfBand,
+    constexpr LaneKernels kernels { "SSE2", processBiquad, processBiquadCascade, processBiquadCascadeMoving,
+                                    processDcBlocker, upsampleHalfBand, downsampleHalfBand,
                                     processThiranDelay, tanhOf };
 }
 

@@ -6,7 +6,8 @@
 // was last pinned. Smoothing, crossfades and state handling for moving controls must leave these
 // rows exactly as they are: a control at rest sounds as it always did. (The rows with the stages
 // running were pinned again when drive, tilt and exciter amount began to follow their ramps within
-// the block: the analysis moves those ramps while the material plays.)
+// the block, and the rows with a tilt when the tilt's shelves began to move sample by sample: the
+// analysis moves those ramps while the material plays.)
 
 #include "ChainTestSupport.h"
 
@@ -103,10 +104,10 @@ namespace
             { "defaults", 48000.0, 512, true, false, {}, 0xdf3085a3195dc2bdull },
             { "four bands, everything up, 16x, exciter, mix 0.5", 44100.0, 441, true, false,
               { { "bandCount", 3.0f }, { "lift", 1.0f }, { "character", 1.0f }, { "oversample4x", 1.0f },
-                { "exciterEnabled", 1.0f }, { "exciterAmount", 1.0f }, { "mix", 0.5f } }, 0x9b093101f6774525ull },
+                { "exciterEnabled", 1.0f }, { "exciterAmount", 1.0f }, { "mix", 0.5f } }, 0x77d3155cd8c2a4e6ull },
             { "the same band by band", 44100.0, 441, false, false,
               { { "bandCount", 3.0f }, { "lift", 1.0f }, { "character", 1.0f }, { "oversample4x", 1.0f },
-                { "exciterEnabled", 1.0f }, { "exciterAmount", 1.0f }, { "mix", 0.5f } }, 0x9b093101f6774525ull },
+                { "exciterEnabled", 1.0f }, { "exciterAmount", 1.0f }, { "mix", 0.5f } }, 0x77d3155cd8c2a4e6ull },
             { "three bands, curves, gains, equalisers, ceiling", 96000.0, 64, true, false,
               { { "bandCount", 2.0f }, { "lift", 0.8f }, { "character", -0.4f }, { "satModeLow", 0.3f },
                 { "satModeLoMid", 0.95f }, { "satModeHiMid", 0.55f }, { "satHarmRedLoMid", 0.2f },
@@ -115,20 +116,20 @@ namespace
                 { "preEqBellQ", 2.5f }, { "preEqHighShelfFreq", 6000.0f }, { "preEqHighShelfGain", 4.0f },
                 { "postEqLowShelfFreq", 60.0f }, { "postEqLowShelfGain", -3.0f }, { "postEqBellFreq", 2500.0f },
                 { "postEqBellGain", 7.0f }, { "postEqHighShelfGain", -6.0f }, { "outputCeiling", -6.0f },
-                { "tiltAmount", 0.9f } }, 0x4bb27e1adee019e8ull },
+                { "tiltAmount", 0.9f } }, 0x95582cdb7dd4f142ull },
             { "two bands with the stages off, mix 0.3", 48000.0, 1024, true, false,
               { { "bandCount", 1.0f }, { "lift", 0.0f }, { "mix", 0.3f }, { "bandGainHigh", -2.0f } }, 0x36bb6da0428585dbull },
             { "four curves, exciter, blocks of 32", 48000.0, 32, true, false,
               { { "bandCount", 3.0f }, { "lift", 0.7f }, { "character", -0.6f }, { "satModeLow", 0.5f },
                 { "satModeLoMid", 0.7f }, { "satModeHiMid", 0.2f }, { "satModeHigh", 0.85f },
-                { "exciterEnabled", 1.0f }, { "exciterAmount", 0.6f }, { "bandGainHigh", 2.0f } }, 0xd6de22b8af342f06ull },
+                { "exciterEnabled", 1.0f }, { "exciterAmount", 0.6f }, { "bandGainHigh", 2.0f } }, 0x5138b4e862e25429ull },
             { "bypassed throughout", 48000.0, 256, true, true, { { "bandCount", 3.0f } }, 0x7e73f4049822f07aull },
             { "exciter acting from the first analysis step, blocks of 64", 48000.0, 64, true, false,
               { { "bandCount", 1.0f }, { "lift", 0.9f }, { "character", 0.5f }, { "exciterEnabled", 1.0f },
-                { "exciterAmount", 0.7f }, { "satHarmRedLow", 0.35f }, { "bandGainLoMid", -1.5f } }, 0x88d5f4adc3fedae2ull },
+                { "exciterAmount", 0.7f }, { "satHarmRedLow", 0.35f }, { "bandGainLoMid", -1.5f } }, 0x2552e2fafebdc004ull },
             { "the same band by band", 48000.0, 64, false, false,
               { { "bandCount", 1.0f }, { "lift", 0.9f }, { "character", 0.5f }, { "exciterEnabled", 1.0f },
-                { "exciterAmount", 0.7f }, { "satHarmRedLow", 0.35f }, { "bandGainLoMid", -1.5f } }, 0x88d5f4adc3fedae2ull },
+                { "exciterAmount", 0.7f }, { "satHarmRedLow", 0.35f }, { "bandGainLoMid", -1.5f } }, 0x2552e2fafebdc004ull },
             { "four bands with the stages off, 16x, gains, mix 0.7", 88200.0, 128, true, false,
               { { "bandCount", 3.0f }, { "lift", 0.0f }, { "oversample4x", 1.0f }, { "mix", 0.7f }, { "exciterEnabled", 1.0f },
                 { "bandGainLow", 2.5f }, { "bandGainHigh", -4.0f }, { "satModeHiMid", 1.0f } }, 0x7678355379519c69ull },

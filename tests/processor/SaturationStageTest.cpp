@@ -1,11 +1,14 @@
 #include "SaturationStage.h"
+#include "SharedTypes.h"
 
 #include "FilterCoefficients.h"
 #include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -352,19 +355,20 @@ TEST (SaturationStage, ShelfIsDesignedOnlyWhenItsInputsChange)
     EXPECT_EQ (stage.cachedRateMultiplier, 0);
 }
 
-TEST (SaturationStage, ANewHarmonicReductionGlidesThereInSmallDesignStepsWithin20MillisecondsWhateverTheBlocks)
+TEST (SaturationStage, ANewHarmonicReductionGlidesThereSampleBySampleWithin20MillisecondsWhateverTheBlocks)
 {
-    // Sample by sample, the shelf's cut at the top of the band it runs in (half of 4x the host
-    // rate) moves from -3 dB towards -24 dB in steps of at most 1 dB, each held for a stretch of
-    // samples, and the last stretch of the 20 ms (960 samples) runs on exactly the design for the
-    // new value, not a sample earlier. In blocks of any length the design after each block is the one
-    // that sample-by-sample run has after the same number of samples: the glide's design points are
-    // counted from its start, not from the blocks.
+    // The shelf's cut at the top of the band it runs in (half of 4x the host rate) moves from -3 dB
+    // towards -24 dB a little in every sample: its coefficients move from one design point of the
+    // glide to the next (every 32 samples, counted from the glide's start), pass through each
+    // design point's own design exactly, and land on the design for the new value on the glide's
+    // last sample (20 ms, 960 samples), not a sample earlier. In blocks of any length the
+    // coefficients after each block are those the sample-by-sample run has after the same number
+    // of samples.
     constexpr int glideSamples = 960, total = 1200;
     const auto target = highShelfDesign (2.0 * sampleRate, 1.0f);
 
-    // The shelf design after each sample (or block) of a glide from 0 to 1.
-    const auto designsAfter = [&] (int blockLength)
+    // The shelf's coefficients after each sample (or block) of a glide from 0 to 1.
+    const auto coefficientsAfter = [&] (int blockLength)
     {
         SaturationStage stage;
         stage.prepare (sampleRate, blockLength, 2);
@@ -373,16 +377,16 @@ TEST (SaturationStage, ANewHarmonicReductionGlidesThereInSmallDesignStepsWithin2
         for (int done = 0; done < 1024; done += blockLength)
             stage.process (settle, 0.5f, 0.0f, 0);
 
-        std::vector<std::vector<float>> designs;
+        std::vector<std::vector<float>> coefficients;
         auto buffer = makeNoise (2, blockLength, 0.5f, 13);
 
         for (int done = 0; done < total; done += blockLength)
         {
             stage.process (buffer, 0.5f, 1.0f, 0);
-            designs.push_back (coefficientsOf (stage.harmonicShelf()));
+            coefficients.push_back (coefficientsOf (stage.harmonicShelf()));
         }
 
-        return designs;
+        return coefficients;
     };
 
     const auto cutDb = [] (const std::vector<float>& c)
@@ -391,28 +395,129 @@ TEST (SaturationStage, ANewHarmonicReductionGlidesThereInSmallDesignStepsWithin2
         return gainToDb (std::abs (biquadResponse (b, a, 2.0 * sampleRate, 4.0 * sampleRate)));
     };
 
-    const auto bySample = designsAfter (1);
+    const auto bySample = coefficientsAfter (1);
     int changes = 0;
 
     for (int n = 1; n < total; ++n)
     {
         const auto step = cutDb (bySample[(size_t) n - 1]) - cutDb (bySample[(size_t) n]);
-        EXPECT_GE (step, 0.0) << n;
-        EXPECT_LT (step, 1.0) << n;
+        EXPECT_GE (step, -1.0e-4) << n;
+        EXPECT_LT (step, 0.05) << n;
         changes += bySample[(size_t) n] != bySample[(size_t) n - 1] ? 1 : 0;
-        EXPECT_EQ (bySample[(size_t) n - 1] == target, n > glideSamples - DesignGlide::designStep) << n;
+        EXPECT_EQ (bySample[(size_t) n - 1] == target, n >= glideSamples) << n;
     }
 
-    EXPECT_NEAR (cutDb (bySample.front()), -3.0 - 21.0 / 30.0, 0.05); // the first step's design
+    // After each step of 32 samples the shelf holds exactly the design for the glide's value there.
+    for (int n = 32; n < glideSamples; n += 32)
+        EXPECT_EQ (bySample[(size_t) n - 1], highShelfDesign (2.0 * sampleRate, (float) n / (float) glideSamples)) << n;
+
+    EXPECT_NEAR (cutDb (bySample.front()), -3.0 - 0.7 / 32.0, 0.002); // a 32nd of the first step's 0.7 dB
     EXPECT_NEAR (cutDb (bySample.back()), -24.0, 0.01);
-    EXPECT_GE (changes, 20); // many small steps, not a few large ones
+    EXPECT_EQ (changes, glideSamples - 1); // every sample of the glide moves on
 
     for (const int blockLength : { 7, 32, 64, 100, 512 })
     {
-        const auto byBlock = designsAfter (blockLength);
+        const auto byBlock = coefficientsAfter (blockLength);
 
         for (size_t k = 0; (k + 1) * (size_t) blockLength <= bySample.size(); ++k)
             EXPECT_EQ (byBlock[k], bySample[(k + 1) * (size_t) blockLength - 1]) << "blocks of " << blockLength << ", block " << k;
+    }
+}
+
+TEST (SaturationStage, AHarmonicReductionGlideMovesTheShelfWithoutTicksAndGivesTheSameOutputWhateverTheBlocks)
+{
+    // A low tone through the smooth Diode curve holds almost nothing above 4 kHz. While the
+    // harmonic reduction glides from 0 to 1, on either oversampling path, the shelf's coefficients
+    // move a little every oversampled sample, so only the bends where the glide starts and ends
+    // show there, more than 50 dB below the tone (a shelf whose design jumps at every design point
+    // ticks about 25 dB below it); and the output is the same, bit for bit, whatever blocks the
+    // glide is cut into.
+    constexpr int glideStart = 28672, total = glideStart + 4096; // the glide starts a block at every size
+    constexpr double amplitude = 0.25;
+    const auto diode = static_cast<int> (SaturationMode::Diode);
+
+    for (const auto highPath : { false, true })
+    {
+        for (const auto toneHz : { 40.0, 100.0 })
+        {
+            juce::AudioBuffer<float> bySample;
+            double largestHeld = 0.0, largestGliding = 0.0;
+
+            for (const int blockLength : { 1, 7, 8, 64, 512, 4096 })
+            {
+                SCOPED_TRACE (testing::Message() << (highPath ? "16x, " : "4x, ") << toneHz << " Hz, blocks of " << blockLength);
+
+                SaturationStage stage;
+                stage.prepare (sampleRate, blockLength, 2);
+                stage.useHighOversampling = highPath;
+
+                // A cosine: the tone starts at its peak, so no filter state starts out tiny enough
+                // for JUCE's snapping to zero at the end of each block to touch it.
+                juce::AudioBuffer<float> output (2, total);
+
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < total; ++i)
+                        output.setSample (channel, i, (float) (amplitude * std::cos (twoPi * toneHz * i / sampleRate)));
+
+                int done = 0;
+
+                processInBlocks (output, blockLength, [&] (juce::AudioBuffer<float>& block)
+                {
+                    stage.process (block, 0.5f, done >= glideStart ? 1.0f : 0.0f, diode);
+                    done += block.getNumSamples();
+                });
+
+                const auto gliding = largestAbove (output, 0, 4000.0, sampleRate, glideStart, total);
+                largestHeld = std::max (largestHeld, largestAbove (output, 0, 4000.0, sampleRate, 4800, glideStart));
+                largestGliding = std::max (largestGliding, gliding);
+                EXPECT_LT (gainToDb (gliding / amplitude), -50.0);
+
+                if (blockLength == 1)
+                {
+                    bySample = copyOf (output);
+
+                    EXPECT_EQ (coefficientsOf (stage.harmonicShelf()),
+                               highShelfDesign (SaturationStage::rateMultiplierFor (highPath) * sampleRate, 1.0f));
+                }
+                else
+                {
+                    // From the first 10 ms on: JUCE's oversamplers snap states below 1e-8 to zero at
+                    // the end of every block they run, which, while their states rise from zero at
+                    // the very start, touches the first few samples of a run in blocks of one.
+                    int differing = 0;
+
+                    for (int channel = 0; channel < 2; ++channel)
+                        for (int i = 480; i < total; ++i)
+                            differing += output.getSample (channel, i) != bySample.getSample (channel, i) ? 1 : 0;
+
+                    EXPECT_EQ (differing, 0) << "largest difference " << largestDifference (output, bySample);
+                }
+            }
+
+            std::printf ("  %s %3.0f Hz: above 4 kHz %.1f dB below the tone while held, %.1f dB while gliding\n",
+                         highPath ? "16x" : "4x ", toneHz, -gainToDb (largestHeld / amplitude), -gainToDb (largestGliding / amplitude));
+        }
+    }
+}
+
+TEST (SaturationStage, AHarmonicReductionThatIsNotANumberLeavesTheLastGoodShelfInForce)
+{
+    SaturationStage stage;
+    prepareStereo (stage);
+    auto buffer = makeNoise (2, blockSize, 0.5f, 21);
+    stage.process (buffer, 0.5f, 0.3f, 0);
+
+    const auto good = coefficientsOf (stage.harmonicShelf());
+    EXPECT_EQ (good, highShelfDesign (2.0 * sampleRate, 0.3f));
+
+    for (int block = 0; block < 3; ++block)
+    {
+        buffer = makeNoise (2, blockSize, 0.5f, 22 + block);
+        stage.process (buffer, 0.5f, std::numeric_limits<float>::quiet_NaN(), 0);
+
+        EXPECT_EQ (coefficientsOf (stage.harmonicShelf()), good);
+        EXPECT_TRUE (std::isfinite (buffer.getRMSLevel (0, 0, blockSize)) && std::isfinite (buffer.getRMSLevel (1, 0, blockSize)));
+        EXPECT_GT (buffer.getRMSLevel (0, 0, blockSize), 0.05f);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -294,6 +295,35 @@ namespace signal_measure
         }
 
         return result;
+    }
+
+    // The largest magnitude, within samples [start, end), of one channel passed through a
+    // fourth-order Butterworth high-pass at cornerHz (two identical second-order sections, in
+    // double precision, run from the channel's first sample): what a signal holds above the
+    // corner, such as the ticks of a filter whose coefficients jump.
+    inline double largestAbove (const juce::AudioBuffer<float>& buffer, int channel, double cornerHz, double sampleRate,
+                                int start, int end)
+    {
+        const auto section = highPass (sampleRate, cornerHz, 0.70710678118654752);
+        double s1[2] {}, s2[2] {}, largest = 0.0;
+
+        for (int n = 0; n < end; ++n)
+        {
+            double x = buffer.getSample (channel, n);
+
+            for (int k = 0; k < 2; ++k)
+            {
+                const auto y = section.b[0] * x + s1[k];
+                s1[k] = section.b[1] * x - section.a[1] * y + s2[k];
+                s2[k] = section.b[2] * x - section.a[2] * y;
+                x = y;
+            }
+
+            if (n >= start)
+                largest = std::max (largest, std::abs (x));
+        }
+
+        return largest;
     }
 
     // Keeps the compiler from evaluating a maths call at compile time, so an expected value is

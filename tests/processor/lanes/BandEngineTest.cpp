@@ -4,6 +4,7 @@
 
 #include "LaneTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -351,6 +352,60 @@ TEST_P (BandEngineTest, MatchesTheScalarBandsThroughCrossfadesGlidesAndRestarts)
     EXPECT_TRUE (sawGlidesTogether);
     EXPECT_TRUE (sawCurveFade);
     EXPECT_TRUE (sawSplitFade);
+}
+
+// The harmonic shelves and the tilt shelves moving their coefficients sample by sample: glides of
+// every band's harmonic reduction started blocks apart, a glide whose band changes path part way
+// (the new path's shelf joins the glide's step where it stands) and one whose band moves to the
+// Wavefold path as it starts, tilts moving in every band with targets the analysis renews, turning
+// round when character changes sign, and a tilt left part way by lift's gate and joined again;
+// over blocks of every length from 1 to 300 samples, every block bit for bit the same.
+TEST_P (BandEngineTest, MatchesTheScalarBandsWhileHarmonicShelvesAndTiltsMove)
+{
+    Pair pair;
+    pair.forBoth ([] (TolvaneAudioProcessor& p)
+    {
+        processor_settings::setWorstCase (p);
+        setPlain (p, "oversample4x", 0.0f);
+        setPlain (p, "tiltAmount", 0.0f);
+    });
+    pair.prepare (300);
+
+    struct Step { int block; const char* id; float value; };
+    const Step script[] {
+        { 10, "tiltAmount", 1.0f }, { 12, "satHarmRedLow", 0.0f }, { 14, "satHarmRedLoMid", 1.0f },
+        { 15, "oversample4x", 1.0f }, { 16, "satHarmRedHiMid", 0.2f }, { 20, "satHarmRedHigh", 1.0f },
+        { 21, "satModeHigh", 1.0f }, { 30, "character", -1.0f }, { 34, "satHarmRedLow", 1.0f },
+        { 36, "oversample4x", 0.0f }, { 40, "lift", 0.0f }, { 41, "lift", 1.0f }, { 44, "tiltAmount", 0.3f },
+        { 50, "satHarmRedLoMid", 0.0f }, { 50, "satHarmRedHiMid", 0.9f }, { 52, "character", 0.7f },
+    };
+
+    juce::Random random (29);
+    int tiltsMovingTogether = 0;
+    bool sawGlideAcrossPathFade = false;
+
+    for (int block = 0; block < 140; ++block)
+    {
+        for (const auto& step : script)
+            if (step.block == block)
+                pair.forBoth ([&step] (TolvaneAudioProcessor& p) { setPlain (p, step.id, step.value); });
+
+        const auto input = makeBlock (random, 1 + random.nextInt (300), 0.6f, false);
+        ASSERT_TRUE (pair.process (input)) << "block " << block;
+
+        int tilting = 0;
+
+        for (const auto& band : pair.lanes->bands)
+        {
+            tilting += band.ramps[RampSlot::Tilt].isMoving() ? 1 : 0;
+            sawGlideAcrossPathFade = sawGlideAcrossPathFade || (band.saturation.shelfGlides() && band.saturation.isFadingPaths());
+        }
+
+        tiltsMovingTogether = std::max (tiltsMovingTogether, tilting);
+    }
+
+    EXPECT_EQ (tiltsMovingTogether, 4);
+    EXPECT_TRUE (sawGlideAcrossPathFade);
 }
 
 TOLVANE_INSTANTIATE_FOR_KERNEL_SETS (BandEngineTest);

@@ -238,6 +238,120 @@ TEST_P (LaneBiquadTest, CascadeMatchesJuceFiltersInSeries)
     }
 }
 
+// Sections in series whose coefficients move through a step (CoefficientStep) in some lanes while
+// they hold still in others, against JUCE filters run as the stages run them: one sample at a time
+// on each sample's coefficients where they move, the whole block at once where they hold still.
+// Steps are joined at any sample, so the lanes' counts within their steps differ.
+TEST_P (LaneBiquadTest, MovingCascadeMatchesJuceFiltersGivenEachSamplesCoefficients)
+{
+    juce::Random random (4242);
+
+    for (const int numSections : { 1, 2, 3 })
+    {
+        std::vector<std::array<StageFilter, laneCount / 2>> filters ((size_t) numSections);
+        std::vector<LaneBiquad> sections ((size_t) numSections);
+        std::vector<LaneBiquadWay> ways ((size_t) numSections);
+
+        for (auto& row : filters)
+            for (auto& filter : row)
+            {
+                *filter.state = randomDesign (random);
+                filter.prepare (stageSpec (sampleRate, maxBlockSize, 2));
+            }
+
+        const auto sectionsOf = [&] (int f)
+        {
+            CoefficientStep::Sections list {};
+
+            for (int n = 0; n < numSections; ++n)
+                list[(size_t) n] = &filters[(size_t) n][(size_t) f];
+
+            return list;
+        };
+
+        juce::AudioBuffer<float> reference (2, maxBlockSize);
+        std::vector<float> frames ((size_t) (maxBlockSize * laneCount));
+        long mismatches = 0, compared = 0, movingSamples = 0;
+
+        for (int block = 0; block < 160; ++block)
+        {
+            const auto numSamples = 1 + random.nextInt (96);
+
+            for (int i = 0; i < numSamples * laneCount; ++i)
+                frames[(size_t) i] = nextInput (random, block / 10);
+
+            const auto input = frames;
+            LaneStepClock clock;
+            std::array<CoefficientStep, laneCount / 2> steps;
+            std::array<int, laneCount / 2> firstSample {};
+            std::array<bool, laneCount / 2> moving {};
+
+            for (int f = 0; f < laneCount / 2; ++f)
+            {
+                moving[(size_t) f] = random.nextInt (3) != 0;
+
+                if (moving[(size_t) f])
+                {
+                    // A step towards new designs, joined part way, covering the whole block.
+                    const auto from = CoefficientStep::inForce (sectionsOf (f), numSections);
+
+                    for (int n = 0; n < numSections; ++n)
+                        *filters[(size_t) n][(size_t) f].state = randomDesign (random);
+
+                    const auto first = random.nextInt (4096);
+                    firstSample[(size_t) f] = first + random.nextInt (64);
+                    steps[(size_t) f].begin (sectionsOf (f), numSections, from, first,
+                                             firstSample[(size_t) f] + numSamples + random.nextInt (4));
+
+                    for (int channel = 0; channel < 2; ++channel)
+                        setLaneStep (sections.data(), ways.data(), clock, 2 * f + channel, steps[(size_t) f],
+                                     firstSample[(size_t) f]);
+                }
+                else
+                {
+                    for (int channel = 0; channel < 2; ++channel)
+                    {
+                        for (int n = 0; n < numSections; ++n)
+                            setLaneCoefficients (sections[(size_t) n], 2 * f + channel, *filters[(size_t) n][(size_t) f].state);
+
+                        holdLaneStill (ways.data(), numSections, clock, 2 * f + channel);
+                    }
+                }
+            }
+
+            kernels->processBiquadCascadeMoving (sections.data(), ways.data(), numSections, clock, frames.data(), numSamples);
+
+            for (int f = 0; f < laneCount / 2; ++f)
+            {
+                lane_test::copyPairInto (reference, input.data(), f, numSamples);
+                auto subBlock = juce::dsp::AudioBlock<float> (reference).getSubBlock (0, (size_t) numSamples);
+
+                if (moving[(size_t) f])
+                {
+                    steps[(size_t) f].runPerSample (sectionsOf (f), subBlock, firstSample[(size_t) f]);
+                    movingSamples += numSamples;
+                }
+                else
+                {
+                    for (int n = 0; n < numSections; ++n)
+                        filters[(size_t) n][(size_t) f].process (juce::dsp::ProcessContextReplacing<float> (subBlock));
+                }
+
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < numSamples; ++i)
+                    {
+                        mismatches += sameSample (reference.getSample (channel, i),
+                                                  frames[(size_t) (i * laneCount + 2 * f + channel)]) ? 0 : 1;
+                        ++compared;
+                    }
+            }
+        }
+
+        EXPECT_EQ (mismatches, 0) << numSections << " sections, " << compared << " samples";
+        EXPECT_GT (movingSamples, compared / 4);
+    }
+}
+
 // A filter that has settled after loud material is at rest (states exactly +0), and from then on
 // JUCE's filters give exact +0 samples for silence of either sign, so a lane at rest can be skipped.
 TEST_P (LaneBiquadTest, SettledLanesAreAtRestAndGivePositiveZerosForSilence)
