@@ -1,4 +1,5 @@
 #include "ChainTestSupport.h"
+#include "ExpectedAssertions.h"
 #include "ExpectedParameters.h"
 #include "FiniteParameterBool.h"
 #include "FiniteParameterFloat.h"
@@ -84,6 +85,8 @@ TEST (FiniteParameters, AValueThatIsNotANumberLeavesTheParameterAsItWas)
     // was moved: a NaN through every way in leaves each where it was (the off-grid default snapped
     // to its step, as the live value the chain reads already is), and the text a host shows for a
     // NaN is that of the value held.
+    // A Debug build of JUCE asserts on the NaN it is handed, before the parameter sees it.
+    const expected_assertions::Allow nanIntoTheRange ("juce_NormalisableRange.h");
     TolvaneAudioProcessor processor;
     setParameter (processor, "lift", 0.83f);
 
@@ -142,6 +145,8 @@ TEST (FiniteParameters, OneBlockOfNotANumberFromTheHostChangesNothingForGood)
                                        { "postEqBellGain", -3.0f } } },
     };
 
+    // A Debug build of JUCE asserts on the NaN it is handed, before the parameter sees it.
+    const expected_assertions::Allow nanIntoTheRange ("juce_NormalisableRange.h");
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
     constexpr int poisonedBlock = 40, numBlocks = 160;

@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include "ExpectedAssertions.h"
+
 #include <iostream>
 
 #if JUCE_LOG_ASSERTIONS
@@ -17,7 +19,7 @@ namespace
         {
             std::cerr << message << std::endl;
 
-            if (message.startsWith ("JUCE Assertion failure"))
+            if (message.startsWith ("JUCE Assertion failure") && ! expected_assertions::isExpected (message))
                 ADD_FAILURE() << message;
         }
     };
