@@ -197,19 +197,9 @@ namespace
 
         const auto before = moveStart - steadyWindow;
         const auto after = total - steadyWindow;
-        const auto steadyStep = juce::jmax (signal_measure::largestStep (output, 0, before, moveStart),
-                                            signal_measure::largestStep (output, 0, after, total));
-        const auto moveStep = signal_measure::largestStep (output, 0, moveStart, after);
-
-        // The settled outputs compared over whole periods of the tone.
+        const auto steps = signal_measure::moveSteps (output, moveStart, after, steadyWindow, control.sineHz, fs);
+        MoveRun run { steps.steadyStep, steps.moveStep, steps.settledChange };
         const auto period = fs / control.sineHz;
-        const auto compared = (int) (std::floor (steadyWindow / period) * period);
-        float change = 0.0f;
-
-        for (int s = 0; s < compared; ++s)
-            change = juce::jmax (change, std::abs (output.getSample (0, after + s) - output.getSample (0, before + s)));
-
-        MoveRun run { steadyStep, moveStep, change };
         const auto periodSamples = (int) std::round (period);
 
         if (std::abs (period - periodSamples) < 1.0e-9)

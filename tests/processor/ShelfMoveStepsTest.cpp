@@ -92,20 +92,8 @@ namespace
                 setParameter (processor, control.id, control.to);
         });
 
-        const auto before = moveStart - steadyWindow;
-        const auto steadyStep = juce::jmax (signal_measure::largestStep (output, 0, before, moveStart),
-                                            signal_measure::largestStep (output, 0, after, total));
-        const auto moveStep = signal_measure::largestStep (output, 0, moveStart, after);
-
-        // The settled outputs compared over whole periods of the tone.
-        const auto period = fs / c.toneHz;
-        const auto compared = (int) (std::floor (steadyWindow / period) * period);
-        float change = 0.0f;
-
-        for (int s = 0; s < compared; ++s)
-            change = juce::jmax (change, std::abs (output.getSample (0, after + s) - output.getSample (0, before + s)));
-
-        return { steadyStep, moveStep, change };
+        const auto steps = signal_measure::moveSteps (output, moveStart, after, steadyWindow, c.toneHz, fs);
+        return { steps.steadyStep, steps.moveStep, steps.settledChange };
     }
 }
 

@@ -174,6 +174,35 @@ namespace signal_measure
         return largest;
     }
 
+    // Channel 0 of an output in which a control moves from moveStart on and is settled again from
+    // settledFrom to settledFrom + window, with window settled samples before moveStart too: the
+    // largest sample-to-sample step of the settled windows, the largest between moveStart and
+    // settledFrom, and how far the two settled windows differ, compared over whole periods of the
+    // tone they carry.
+    struct MoveSteps
+    {
+        float steadyStep, moveStep;
+        float settledChange;
+    };
+
+    inline MoveSteps moveSteps (const juce::AudioBuffer<float>& output, int moveStart, int settledFrom, int window,
+                                double toneHz, double sampleRate)
+    {
+        const auto before = moveStart - window;
+        const auto steadyStep = juce::jmax (largestStep (output, 0, before, moveStart),
+                                            largestStep (output, 0, settledFrom, settledFrom + window));
+        const auto moveStep = largestStep (output, 0, moveStart, settledFrom);
+
+        const auto period = sampleRate / toneHz;
+        const auto compared = (int) (std::floor (window / period) * period);
+        float change = 0.0f;
+
+        for (int s = 0; s < compared; ++s)
+            change = juce::jmax (change, std::abs (output.getSample (0, settledFrom + s) - output.getSample (0, before + s)));
+
+        return { steadyStep, moveStep, change };
+    }
+
     // The response of a biquad b0..b2 / a0..a2 at a frequency, evaluated in double precision.
     inline std::complex<double> biquadResponse (const double (&b)[3], const double (&a)[3], double frequency, double sampleRate)
     {

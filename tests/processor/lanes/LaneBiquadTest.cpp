@@ -43,6 +43,20 @@ namespace
             default: return 50.0f * (2.0f * random.nextFloat() - 1.0f);
         }
     }
+
+    // The samples of the stereo pair in lanes 2 f and 2 f + 1 of the frames that differ from the
+    // reference filters' output, over the first numSamples frames.
+    int mismatchesOfPair (const juce::AudioBuffer<float>& reference, const std::vector<float>& frames, int f, int numSamples)
+    {
+        int mismatches = 0;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                mismatches += sameSample (reference.getSample (channel, i),
+                                          frames[(size_t) (i * laneCount + 2 * f + channel)]) ? 0 : 1;
+
+        return mismatches;
+    }
 }
 
 class LaneBiquadTest : public lane_test::LaneKernelTest {};
@@ -224,13 +238,8 @@ TEST_P (LaneBiquadTest, CascadeMatchesJuceFiltersInSeries)
                 for (int s = 0; s < numSections; ++s)
                     filters[(size_t) s][(size_t) f].process (juce::dsp::ProcessContextReplacing<float> (subBlock));
 
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = 0; i < numSamples; ++i)
-                    {
-                        mismatches += sameSample (reference.getSample (channel, i),
-                                                  frames[(size_t) (i * laneCount + 2 * f + channel)]) ? 0 : 1;
-                        ++compared;
-                    }
+                mismatches += mismatchesOfPair (reference, frames, f, numSamples);
+                compared += 2 * numSamples;
             }
         }
 
@@ -337,13 +346,8 @@ TEST_P (LaneBiquadTest, MovingCascadeMatchesJuceFiltersGivenEachSamplesCoefficie
                         filters[(size_t) n][(size_t) f].process (juce::dsp::ProcessContextReplacing<float> (subBlock));
                 }
 
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = 0; i < numSamples; ++i)
-                    {
-                        mismatches += sameSample (reference.getSample (channel, i),
-                                                  frames[(size_t) (i * laneCount + 2 * f + channel)]) ? 0 : 1;
-                        ++compared;
-                    }
+                mismatches += mismatchesOfPair (reference, frames, f, numSamples);
+                compared += 2 * numSamples;
             }
         }
 
