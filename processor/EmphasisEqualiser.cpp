@@ -108,70 +108,37 @@ void EmphasisEqualiser::process (const juce::dsp::AudioBlock<float>& block, cons
     glide.advance (numSamples);
 }
 
-EmphasisEqualiser::Coefficients EmphasisEqualiser::coefficientsInForce() noexcept
-{
-    Coefficients coefficients {};
-
-    for (int n = 0; n < 3; ++n)
-        std::copy_n (section (n)->state->getRawCoefficients(), 5, coefficients.begin() + 5 * n);
-
-    return coefficients;
-}
-
-void EmphasisEqualiser::install (const Coefficients& coefficients) noexcept
-{
-    for (int n = 0; n < 3; ++n)
-        std::copy_n (coefficients.begin() + 5 * n, 5, section (n)->state->getRawCoefficients());
-}
-
 void EmphasisEqualiser::beginStep (int offset) noexcept
 {
-    const auto from = coefficientsInForce();
+    const auto from = CoefficientStep::inForce (sections(), numSections);
 
     // The last step ends on the new values themselves.
     const auto progress = glide.designValueFor (offset);
     design (progress >= 1.0f ? givenValues() : glidePoint (progress));
 
-    stepTo = coefficientsInForce();
-
-    for (size_t k = 0; k < stepTo.size(); ++k)
-        stepSpan[k] = stepTo[k] - from[k];
+    const auto position = DesignPoints::positionOf (glide.ramp(), offset);
+    step.begin (sections(), numSections, from, position, DesignPoints::stepEndOf (glide.ramp(), position));
 }
 
 void EmphasisEqualiser::runGlidingStretch (const juce::dsp::AudioBlock<float>& stretch, int offset)
 {
     const auto length = (int) stretch.getNumSamples();
-
-    // Each sample's coefficients lie the fraction of the step done after it from the step's start
-    // towards its design; measured back from the design, so the step's last sample is exactly on it.
-    for (int i = 0; i < length; ++i)
-    {
-        const auto rest = 1.0f - glide.stepFractionAfter (offset + i);
-        auto& coefficients = stretchCoefficients[(size_t) i];
-
-        for (size_t k = 0; k < coefficients.size(); ++k)
-            coefficients[k] = stepTo[k] - stepSpan[k] * rest;
-    }
+    const auto first = DesignPoints::positionOf (glide.ramp(), offset);
 
     if (runInLanes && (int) stretch.getNumChannels() <= LaneEqualiser::maxChannels)
     {
+        for (int i = 0; i < length; ++i)
+            step.coefficientsOf (first + i, stretchCoefficients[(size_t) i]);
+
         lanes.processMoving (stretchCoefficients.data(), stretch);
     }
     else
     {
-        for (int i = 0; i < length; ++i)
-        {
-            install (stretchCoefficients[(size_t) i]);
-            auto sample = stretch.getSubBlock ((size_t) i, 1);
-            const juce::dsp::ProcessContextReplacing<float> context (sample);
-            lowShelf.process (context);
-            bell.process (context);
-            highShelf.process (context);
-        }
+        step.runPerSample (sections(), stretch, first);
     }
 
     // The filters' coefficient objects hold what is in force, where a new glide starts from.
-    install (stretchCoefficients[(size_t) (length - 1)]);
+    step.settleAfter (sections(), first + length - 1);
 }
 
 EmphasisEqualiser::Values EmphasisEqualiser::glidePoint (float progress) const noexcept
@@ -212,35 +179,27 @@ void EmphasisEqualiser::design (const Values& values) noexcept
 {
     ++designCount;
 
-    // A value that is not a number (the decibel conversion turns a NaN gain into a silent
-    // section), or a design that is not finite throughout, would poison the filters for good:
-    // the sections keep the design in force instead.
+    // A value that is not a number would give a design that is finite but wrong (the decibel
+    // conversion turns a NaN gain into a silent section): nothing is designed from it. A design
+    // that is not finite throughout is not kept either; the sections keep the design in force.
     for (const auto value : values)
         if (! std::isfinite (value))
             return;
 
-    const auto rate = sampleRate;
-    const std::array<std::array<float, 6>, 3> designs {
-        ArrayDesigns::makeLowShelf (rate, designFrequency (values[lowShelfFreq], rate), shelfQ,
-                                    juce::Decibels::decibelsToGain (values[lowShelfGain])),
-        ArrayDesigns::makePeakFilter (rate, designFrequency (values[bellFreq], rate), values[bellQ],
-                                      juce::Decibels::decibelsToGain (values[bellGain])),
-        ArrayDesigns::makeHighShelf (rate, designFrequency (values[highShelfFreq], rate), shelfQ,
-                                     juce::Decibels::decibelsToGain (values[highShelfGain]))
-    };
-
-    for (const auto& sectionDesign : designs)
-        for (const auto coefficient : sectionDesign)
-            if (! std::isfinite (coefficient))
-                return;
-
-    designValues = values;
+    const auto from = CoefficientStep::inForce (sections(), numSections);
 
     // Each design is copied into the filter's existing coefficient object, so the per-channel
     // states carry on; the array designs need no heap allocation.
-    *lowShelf.state = designs[0];
-    *bell.state = designs[1];
-    *highShelf.state = designs[2];
+    const auto rate = sampleRate;
+    *lowShelf.state = ArrayDesigns::makeLowShelf (rate, designFrequency (values[lowShelfFreq], rate), shelfQ,
+                                                  juce::Decibels::decibelsToGain (values[lowShelfGain]));
+    *bell.state = ArrayDesigns::makePeakFilter (rate, designFrequency (values[bellFreq], rate), values[bellQ],
+                                                juce::Decibels::decibelsToGain (values[bellGain]));
+    *highShelf.state = ArrayDesigns::makeHighShelf (rate, designFrequency (values[highShelfFreq], rate), shelfQ,
+                                                    juce::Decibels::decibelsToGain (values[highShelfGain]));
+
+    if (CoefficientStep::keepFiniteDesign (sections(), numSections, from))
+        designValues = values;
 }
 
 void EmphasisEqualiser::runSections (const juce::dsp::AudioBlock<float>& block)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoefficientStep.h"
 #include "DesignGlide.h"
 #include "LaneEqualiser.h"
 
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 // One emphasis equaliser: a low shelf, a bell and a high shelf in series, each a JUCE filter per
 // channel sharing one coefficient object, set by seven values in this order: low-shelf frequency
@@ -19,9 +21,10 @@
 // from the point reached. The glide (DesignGlide) is cut into steps of glideStep samples counted
 // from its start (a step may span two blocks); each step designs the point the glide reaches at its
 // end, and the coefficients move from those in force at the step's start to that design in equal
-// parts, one part per sample. A biquad whose coefficients jump puts a step into its output (its
-// states were made by the old design), however small the jump; moved a little every sample, the
-// same change comes out as a smooth bend. The last step's design is made from the new values
+// parts, one part per sample (CoefficientStep, as the harmonic shelf and the tilt move too). A
+// biquad whose coefficients jump puts a step into its output (its states were made by the old
+// design), however small the jump; moved a little every sample, the same change comes out as a
+// smooth bend. The last step's design is made from the new values
 // themselves, and its last sample lands on it exactly: at rest the coefficients are exactly those
 // of the values, and a block at rest runs whole, with no design at all. Preparing, and resting on
 // values with hold, design straight at the values.
@@ -94,6 +97,8 @@ public:
 
 private:
     using Coefficients = LaneEqualiser::Coefficients;
+    static_assert (std::is_same_v<Coefficients, CoefficientStep::Coefficients>,
+                   "the lanes run a step's per-sample coefficients as CoefficientStep gives them");
 
     Values givenValues() const noexcept; // the seven values last given, from the cache
     bool matchesCache (const Values& values) const noexcept;
@@ -110,10 +115,8 @@ private:
     // moved on by one part of the step every sample.
     void runGlidingStretch (const juce::dsp::AudioBlock<float>& stretch, int offset);
 
-    Coefficients coefficientsInForce() noexcept;
-    void install (const Coefficients& coefficients) noexcept;
-
-    Filter* section (int index) noexcept { return index == 0 ? &lowShelf : (index == 1 ? &bell : &highShelf); }
+    static constexpr int numSections = 3;
+    CoefficientStep::Sections sections() noexcept { return { &lowShelf, &bell, &highShelf }; }
 
     LaneEqualiser lanes;
     bool runInLanes = false;
@@ -124,9 +127,9 @@ private:
     DesignGlide glide;
     std::array<double, numValues> glideStart {}, glideEnd {};
 
-    // The step in progress: its end point's design and the way from the coefficients in force at
-    // its start to that design, and the coefficients of each sample of a stretch.
-    Coefficients stepTo {}, stepSpan {};
+    // The step in progress, from the coefficients in force at its start to its end point's design,
+    // and the coefficients of each sample of a stretch run in lanes.
+    CoefficientStep step;
     std::array<Coefficients, glideStep> stretchCoefficients {};
 
     Values designValues {};
